@@ -1,0 +1,14 @@
+# Installs what building and testing pelm needs, when it is missing (Debian packages).
+# Sourced by the other scripts.
+need_pkgs=""
+command -v cmake >/dev/null 2>&1 || need_pkgs="$need_pkgs cmake"
+command -v g++ >/dev/null 2>&1 || need_pkgs="$need_pkgs g++"
+command -v make >/dev/null 2>&1 || need_pkgs="$need_pkgs make"
+command -v python3 >/dev/null 2>&1 || need_pkgs="$need_pkgs python3"
+[ -f /usr/include/gtest/gtest.h ] || need_pkgs="$need_pkgs libgtest-dev"
+if [ -n "$need_pkgs" ]; then
+  echo "installing:$need_pkgs"
+  sudo_cmd=""
+  [ "$(id -u)" = 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq $need_pkgs
+fi

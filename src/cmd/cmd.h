@@ -1,0 +1,68 @@
+// The command language: turning a line into commands and running them.
+//   cmd/msg_list_type.h  the message-list bit set
+//   cmd/tokenizer        mk_argv: words, quoting and separator marks
+//   cmd/dispatch         make_command, do_command, exec_argv, run_dos_command
+//   cmd/cmd_table        the three command tables, the one index of every command
+//   cmd/builtins         echo, eval, quit/exit, "?"
+//   cmd/help             help_display and the help command
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cmd/msg_list_type.h"
+
+namespace pelm {
+
+// A handler's words: argv[0] is the command name as typed; argc == argv.size().
+using argv_t = std::vector<std::string>;
+using command_handler = int (*)(int argc, argv_t& argv, msg_list_t* list);
+
+// The result of mk_argv: the words, and for each whether it is an unquoted separator
+// (";" or "|" made by the tokenizer). argc is the word count, or -1 after an unmatched quote.
+struct word_vec_t {
+    argv_t words;
+    std::vector<bool> is_sep;  // same length as words
+    int argc = 0;
+};
+
+struct cmd_state_t {
+    int status_value = 0;      // result of the last command run by do_command
+    std::string output_text;   // text form of the last successful command's output list
+};
+extern cmd_state_t cmd_state;
+
+// Splits a line into words. With expansion: "~" words and "$" references expanded, quotes
+// removed, separators marked, and the text after the first ";" kept as one unexpanded word.
+// Without: words keep every character. None for no words, a failed expansion or a word
+// over 511 characters ("argument list too long.\n").
+std::optional<word_vec_t> mk_argv(const std::string& line, bool expand);
+
+// History pass, plain split, alias expansion, expanding split. *prev_words (when given)
+// receives the line's unexpanded words, its history entry.
+std::optional<word_vec_t> make_command(const std::string& line, word_vec_t* prev_words);
+// Runs a word vector cut at ";" and "|"; returns the last command's result.
+int do_command(word_vec_t vec, msg_list_t* list);
+// Runs one simple command: tables, message list, DOS program, or "command not found".
+int exec_argv(int argc, argv_t& argv, msg_list_t* list);
+void run_dos_command(const argv_t& argv);
+
+struct command_entry_t {
+    const char* name;
+    command_handler handler;
+};
+// Looks a name up in cmd_table, ucb_cmd_table and hidden_cmd_table, in that order.
+command_handler find_command(const std::string& name);
+// The real commands, in table order (the "?" listing sorts them).
+const std::vector<command_entry_t>& real_commands();
+
+// Shows a topic of the help file at path, or, with an empty path, pages the given lines.
+// 0, or -1 when the help file is unusable.
+int help_display(const std::string& topic, const std::string& path);
+int help_display(const std::vector<std::string>& lines);
+// Shows the "-?" help of a command: help_display(name, the current help path).
+int cmd_help_for(const std::string& name);
+int help_cmd(int argc, argv_t& argv, msg_list_t* list);
+
+}  // namespace pelm

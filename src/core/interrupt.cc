@@ -1,0 +1,54 @@
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/core.h"
+#include "folder/folder.h"
+#include "platform/platform.h"
+
+namespace pelm {
+namespace {
+
+const char* signal_text(int sig) {
+    return sig == platform::SIG_TERMINATE ? "software termination signal from kill"
+                                          : "interrupt (rubout)";
+}
+
+}  // namespace
+
+void check_signals() {
+    if (!platform::signal_pending()) return;
+    int sig = platform::take_signal();
+    if (sig == platform::SIG_INTERRUPT && (core_state.glob_flags & IGN_SIGS)) return;
+    print(core_state.prog_name + ": " + signal_text(sig) + "\n");
+    core_state.glob_flags &= ~IS_PIPE;
+    if (sig == platform::SIG_TERMINATE) cleanup(sig);
+    if (core_state.glob_flags & DO_SHELL) {
+        core_state.glob_flags &= ~IS_GETTING;
+        throw interrupt_unwind_t{sig};
+    }
+    print("exiting\n");
+    cleanup(sig);
+}
+
+void cleanup(int status) {
+    bool remove_copy = !((core_state.glob_flags & IGN_SIGS) && status != platform::SIG_TERMINATE);
+    if (core_state.keep_tempfile) remove_copy = false;
+    platform::console_cooked();
+    core_state.glob_flags &= ~IS_GETTING;
+    if (folder_state.tmpf) {
+        // The working copy is only read again by this process; a failed close loses nothing.
+        (void)folder_state.tmpf.close();
+    }
+    if (remove_copy && !core_state.tempfile_name.empty()) {
+        if (platform::remove_file(core_state.tempfile_name) != 0) {
+            int err = errno;
+            if (status == 0 && err != ENOENT) sys_error(core_state.tempfile_name, err);
+        }
+    } else if (core_state.keep_tempfile && !core_state.tempfile_name.empty()) {
+        print("Your mail is kept in " + core_state.tempfile_name + "\n");
+    }
+    flush_output();
+    std::exit(status);
+}
+
+}  // namespace pelm

@@ -1,0 +1,28 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/core.h"
+
+namespace pelm {
+
+void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void print_err(std::string_view text) {
+    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void flush_output() { std::fflush(stdout); }
+
+void sys_error(std::string_view text) { sys_error(text, errno); }
+
+void sys_error(std::string_view text, int err) {
+    std::string line(text);
+    line += ": ";
+    line += std::strerror(err);
+    line += '\n';
+    print(line);
+}
+
+}  // namespace pelm

@@ -1,0 +1,243 @@
+// The start-up sequence and the command loop.
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cmd/cmd.h"
+#include "core/core.h"
+#include "core/environment.h"
+#include "core/options.h"
+#include "folder/folder.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "term/term.h"
+
+namespace pelm {
+namespace {
+
+std::string last_path_component(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash != std::string::npos) return path.substr(slash + 1);
+    auto backslash = path.rfind('\\');
+    if (backslash != std::string::npos) return path.substr(backslash + 1);
+    return path;
+}
+
+bool is_absolute(const std::string& p) {
+    if (!p.empty() && (p[0] == '/' || p[0] == '\\')) return true;
+    return p.size() >= 3 && p[1] == ':' && (p[2] == '/' || p[2] == '\\');
+}
+
+// Step 8: no folder and no addresses named, and nothing in the system mailbox.
+void leave_when_no_mail(bool named) {
+    if (named) return;
+    auto st = platform::file_status(core_state.spool_mailbox);
+    if (!st || st->size == 0) {
+        print("No mail for " + core_state.login_name + ".\n");
+        flush_output();
+        std::exit(0);
+    }
+}
+
+// Step 15: the system mailbox as an absolute path.
+void make_spool_absolute() {
+    std::string& box = core_state.spool_mailbox;
+    if (is_absolute(box)) return;
+    path_result_t expanded = getpath(box, true);
+    if (expanded.kind == -1) {
+        print_err(expanded.path + "\n");
+        std::exit(1);
+    }
+    if (expanded.kind == 1) {
+        print_err("\"" + expanded.path + "\" is a directory.\n");
+        std::exit(1);
+    }
+    auto cwd = get_var("cwd");
+    if (!is_absolute(expanded.path) && cwd && !cwd->empty())
+        box = *cwd + "/" + expanded.path;
+    else
+        box = expanded.path;
+}
+
+// Step 22: the working copy m_<n>.tmp, first in tmpdir or home, then in c:/tmp.
+bool create_working_copy_in(const std::string& dir) {
+    for (int n = platform::process_id();; ++n) {
+        std::string name = dir + "\\m_" + std::to_string(n) + ".tmp";
+        platform::file_t f = platform::create_exclusive(name, "w");
+        if (f) {
+            core_state.tempfile_name = name;
+            folder_state.tmpf = std::move(f);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+}
+
+void create_working_copy() {
+    std::string dir = "c:/tmp";
+    if (auto v = get_var("tmpdir"); v && !v->empty())
+        dir = *v;
+    else if (auto h = get_var("home"); h && !h->empty())
+        dir = *h;
+    if (create_working_copy_in(dir)) return;
+    if (dir != "c:/tmp" && create_working_copy_in("c:/tmp")) return;
+    int err = errno;
+    sys_error("Can't create tempfile " + std::string("c:/tmp\\m_") +
+                  std::to_string(platform::process_id()) + ".tmp",
+              err);
+    cleanup(0);
+}
+
+// quiet suppresses the banner when set without a value or when it holds the word
+// "startup" set off by blanks, commas or backslashes.
+bool quiet_about_startup() {
+    auto quiet = get_var("quiet");
+    if (!quiet) return false;
+    const std::string& q = *quiet;
+    if (q.empty()) return true;
+    auto is_sep = [](char c) { return c == ' ' || c == ',' || c == '\\'; };
+    const std::string word = "startup";
+    for (std::size_t at = q.find(word); at != std::string::npos; at = q.find(word, at + 1)) {
+        bool starts = at == 0 || is_sep(q[at - 1]);
+        std::size_t end = at + word.size();
+        bool ends = end == q.size() || is_sep(q[end]);
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string version_text() {
+    return "Pelmora (7.1.1 5/02/90 - PC Port 7.3)";
+}
+
+int version_cmd(int, argv_t&, msg_list_t*) {
+    print(version_text() + "\n");
+    return -1;
+}
+
+int cmd_line(const std::string& line, msg_list_t* list) {
+    flags_guard_t keep_pipe_bits(DO_PIPE | IS_PIPE);
+    core_state.glob_flags &= ~(DO_PIPE | IS_PIPE);
+    auto vec = make_command(line, nullptr);
+    if (!vec) return -1;
+    return do_command(std::move(*vec), list ? list : &core_state.msg_list);
+}
+
+void set_cwd() {
+    auto cwd = platform::current_directory();
+    if (!cwd || cwd->size() > MAXLINELEN) {
+        if (cwd) errno = ERANGE;
+        sys_error("set_cwd");
+        var_unset(settings_state.set_list, "cwd");
+        return;
+    }
+    set_var("cwd", *cwd);
+}
+
+void pelm_main(int argc, char** argv) {
+    platform::console_init();
+    core_state.prog_name = last_path_component(argc > 0 ? argv[0] : "pelm");
+    if (!platform::stdin_is_tty()) core_state.glob_flags |= REDIRECT;
+    init_env();
+    core_state.default_help_path = core_state.lib_dir + "\\cmd_help";
+    cmd_line("set cmd_help");
+    core_state.mailfile.clear();
+    core_state.spool_mailbox = core_state.spool_dir + "/" + core_state.login_name;
+
+    std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+    leave_when_no_mail(preparse_options(words) != 0);
+    std::size_t first_address = parse_options(words);
+    set_cwd();
+    // The init files (-I, the library's pelm.rc, the user's own) are read here once the
+    // source command exists.
+    core_state.mailfile = core_state.option_record.folder;
+    make_spool_absolute();
+    if (platform::stdin_is_tty()) {
+        platform::signals_install(&core_state.glob_flags, IGN_SIGS);
+        platform::set_poll_hook(check_signals);
+        platform::console_raw();
+    }
+    // Sending mode joins here with the mail command.
+    (void)first_address;
+    core_state.glob_flags &= ~IS_SENDING;
+
+    const option_record_t& opt = core_state.option_record;
+    if ((core_state.glob_flags & REDIRECT) && !(!opt.source_file.empty() && opt.exit_after_source)) {
+        print("You can't redirect input unless you're sending mail.\n");
+        print("If you want to run a shell with redirection, use \"-i\"\n");
+        cleanup(0);
+    }
+    if (core_state.mailfile.empty()) {
+        // Only the system mailbox chosen by default is checked for mail: a folder named
+        // with -f opens even when the system mailbox is empty.
+        core_state.mailfile = core_state.spool_mailbox;
+        auto st = platform::file_status(core_state.mailfile);
+        if ((!st || st->size == 0) && !(core_state.glob_flags & DO_SHELL)) {
+            print("No mail in " + core_state.mailfile + ".\n");
+            platform::console_cooked();
+            flush_output();
+            std::exit(0);
+        }
+    }
+    if (!opt.hdrs_only_given) core_state.glob_flags |= IGN_SIGS;
+    create_working_copy();
+    platform::signals_install(&core_state.glob_flags, IGN_SIGS);
+    platform::set_poll_hook(check_signals);
+    if (!opt.hdrs_only_given && !(!opt.source_file.empty() && opt.exit_after_source) &&
+        !quiet_about_startup())
+        print(version_text() + ": Type '?' for help.\n");
+    // Loading the folder and the -H listing join here with the folder store.
+    core_state.glob_flags |= DO_SHELL;
+    main_loop();
+}
+
+void main_loop() {
+    word_vec_t prev_words;
+    platform::signals_install(&core_state.glob_flags, IGN_SIGS);
+    platform::set_poll_hook(check_signals);
+    core_state.glob_flags &= ~IGN_SIGS;
+    if (settings_state.history_size == 0) settings_state.history_size = 1;
+    for (;;) {
+        try {
+            core_state.msg_list.reset();
+            print(format_prompt(settings_state.prompt_format));
+            std::string line;
+            int n = edit_line(line, MAXPROMPTLINE);
+            if (n < 0) {
+                auto eof_cmd = get_var("ignoreeof");
+                if (platform::stdin_is_tty() && eof_cmd) {
+                    if (eof_cmd->empty()) continue;
+                    line = *eof_cmd;
+                } else {
+                    print("\n");
+                    flush_output();
+                    argv_t quit_words;
+                    exec_argv(0, quit_words, &core_state.msg_list);
+                    continue;
+                }
+            }
+            std::size_t start = line.find_first_not_of(" \t");
+            if (start == std::string::npos) {
+                auto nl = get_var("newline");
+                if (!nl) {
+                    cmd_line("next", &core_state.msg_list);
+                    continue;
+                }
+                if (nl->empty()) continue;
+                line = *nl;
+            } else {
+                line.erase(0, start);
+            }
+            auto vec = make_command(line, &prev_words);
+            if (!vec) continue;
+            if (vec->argc >= 0) do_command(std::move(*vec), &core_state.msg_list);
+        } catch (const interrupt_unwind_t&) {
+            // Back at the top of the loop: the command was abandoned.
+        }
+    }
+}
+
+}  // namespace pelm

@@ -1,0 +1,13 @@
+#include "core/core.h"
+
+namespace pelm {
+
+core_state_t core_state;
+
+flags_guard_t::flags_guard_t(std::uint32_t bits) : bits_(bits), saved_(core_state.glob_flags) {}
+
+flags_guard_t::~flags_guard_t() {
+    core_state.glob_flags = (core_state.glob_flags & ~bits_) | (saved_ & bits_);
+}
+
+}  // namespace pelm

@@ -1,0 +1,7 @@
+#include "folder/folder_state.h"
+
+namespace pelm {
+
+folder_state_t folder_state;
+
+}  // namespace pelm

@@ -1,0 +1,6 @@
+# pelm_subsystem(name sources...): an object library for one folder of src/.
+function(pelm_subsystem name)
+  add_library(pelm_${name} OBJECT ${ARGN})
+  target_include_directories(pelm_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(pelm_${name} PRIVATE ${PELM_WARNINGS})
+endfunction()

@@ -1,0 +1,69 @@
+// Files: binary only, never translated. Paths are program paths; each call maps them to
+// host paths itself.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelm::platform {
+
+struct file_status_t {
+    bool is_dir = false;
+    bool is_regular = false;
+    std::int64_t size = 0;
+    unsigned mode = 0;      // permission bits
+    std::time_t atime = 0;
+    std::time_t mtime = 0;
+};
+
+// stat(); nullopt with errno on failure.
+std::optional<file_status_t> file_status(std::string_view path);
+// access(): mode is a combination of the R_OK/W_OK/X_OK values below, F_OK is 0.
+inline constexpr int ACCESS_EXISTS = 0, ACCESS_READ = 4, ACCESS_WRITE = 2, ACCESS_EXEC = 1;
+int file_access_host(std::string_view path, int mode);
+int remove_file(std::string_view path);
+int rename_file(std::string_view from, std::string_view to);
+int set_file_times(std::string_view path, std::time_t atime, std::time_t mtime);
+unsigned set_umask(unsigned mask);  // returns the old mask
+
+// An open stdio stream that closes itself. Writers call close() and check it: a failed
+// close is a failed write.
+class file_t {
+public:
+    file_t() = default;
+    explicit file_t(std::FILE* f) : f_(f) {}
+    ~file_t();
+    file_t(file_t&& o) noexcept : f_(o.f_) { o.f_ = nullptr; }
+    file_t& operator=(file_t&& o) noexcept;
+    file_t(const file_t&) = delete;
+    file_t& operator=(const file_t&) = delete;
+    std::FILE* get() const { return f_; }
+    explicit operator bool() const { return f_ != nullptr; }
+    std::FILE* release();
+    // Flushes and closes; -1 with errno when either failed.
+    [[nodiscard]] int close();
+
+private:
+    std::FILE* f_ = nullptr;
+};
+
+// fopen() with a stdio mode ("r", "w", "a", "r+", ...), binary always.
+file_t open_stream(std::string_view path, const char* mode);
+// Creates path exclusively (O_CREAT|O_EXCL, mode 0600) and opens it with the given mode.
+file_t create_exclusive(std::string_view path, const char* mode);
+// Creates a unique file from a template whose name ends in six X characters (before an
+// optional suffix of suffix_len characters); the template is rewritten to the name made.
+file_t make_temp(std::string& templ, int suffix_len, const char* mode);
+
+// Reads one line of at most max bytes (the line end included when it fits) into line;
+// false at end of file with nothing read. Bytes are kept as they are, NUL included.
+bool read_line(std::FILE* f, std::string& line, std::size_t max);
+
+// The descriptor numbers open in this process, for the "open" command.
+std::string open_descriptors_text();
+
+}  // namespace pelm::platform

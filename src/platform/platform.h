@@ -1,0 +1,22 @@
+// The host layer: the only code that calls the operating system. Each service has its own
+// header; this one gathers them. Nothing here prints; failures return -1 with errno kept.
+//   platform/paths.h    program (DOS-style) paths to host paths, the current drive
+//   platform/console.h  terminal test, raw and cooked modes, read_key, Ctrl-Z
+//   platform/files.h    file status and operations, the RAII file, temp names
+//   platform/dirs.h     directory listing, getcwd, chdir
+//   platform/process.h  process number, starting programs, the command interpreter
+//   platform/environ.h  the program's own environment table
+//   platform/signals.h  recording interrupt and termination, the poll hook
+//   platform/clock.h    the current time, local time and the host's zone
+//   platform/locks.h    advisory locks and dot-locks
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dirs.h"
+#include "platform/environ.h"
+#include "platform/files.h"
+#include "platform/locks.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/signals.h"

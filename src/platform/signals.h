@@ -1,0 +1,31 @@
+// Signals. The handler only records: SIGINT is dropped while the watched ignore bit is
+// set, SIGTERM and SIGHUP are recorded as termination. Poll points call the poll hook,
+// which the program sets to act on a recorded signal (and may throw).
+#pragma once
+
+#include <cstdint>
+
+namespace pelm::platform {
+
+inline constexpr int SIG_INTERRUPT = 2;
+inline constexpr int SIG_TERMINATE = 15;
+
+// Installs the handlers (no SA_RESTART) and ignores SIGPIPE and SIGXFSZ. The handler
+// drops SIGINT while (*word & ignore_bit) is set.
+void signals_install(const volatile std::uint32_t* word, std::uint32_t ignore_bit);
+// The recorded signal (SIG_INTERRUPT or SIG_TERMINATE), cleared by the call; 0 for none.
+int take_signal();
+// Is a signal recorded (without clearing it)?
+bool signal_pending();
+// Drops a recorded interrupt (not a termination).
+void drop_interrupt();
+
+using poll_hook_t = void (*)();
+void set_poll_hook(poll_hook_t hook);
+// Calls the poll hook when a signal is recorded. Blocking calls of this layer call it.
+void poll();
+
+// Sleeps the given seconds; a poll point.
+void sleep_seconds(unsigned seconds);
+
+}  // namespace pelm::platform

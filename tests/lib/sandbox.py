@@ -1,0 +1,75 @@
+"""A fresh sandbox for one run of pelm: its own HOME, spool and library directories, a UUPC
+system file naming them, and a fake transport that records every run.
+
+Layout under the sandbox root:
+  home/          HOME (login name "user")
+  spool/         the spool directory; spool/user is the system mailbox
+  lib/           the library directory (copies of the repository's lib/ files)
+  tmp/           TMPDIR
+  bin/sendmail   the fake transport: writes sent/<n>.args (one argument per line)
+                 and sent/<n>.in (its standard input)
+  uupc.rc        the UUPC system file (UUPCSYSRC)
+The environment is built from nothing, so nothing of the caller's leaks in.
+"""
+import os
+import shutil
+import tempfile
+
+LOGIN = "user"
+
+FAKE_TRANSPORT = """#!/bin/sh
+dir="$(dirname "$0")/../sent"
+mkdir -p "$dir"
+n=$(ls "$dir" | grep -c '\\.args$')
+n=$((n + 1))
+for a in "$@"; do printf '%s\\n' "$a"; done > "$dir/$n.args"
+cat > "$dir/$n.in"
+"""
+
+
+class Sandbox:
+    def __init__(self, lib_source):
+        self.root = tempfile.mkdtemp(prefix="pelm-test-")
+        self.home = os.path.join(self.root, "home")
+        self.spool = os.path.join(self.root, "spool")
+        self.lib = os.path.join(self.root, "lib")
+        self.tmp = os.path.join(self.root, "tmp")
+        self.bin = os.path.join(self.root, "bin")
+        for d in (self.home, self.spool, self.tmp, self.bin):
+            os.makedirs(d)
+        shutil.copytree(lib_source, self.lib)
+        transport = os.path.join(self.bin, "sendmail")
+        with open(transport, "w") as f:
+            f.write(FAKE_TRANSPORT)
+        os.chmod(transport, 0o755)
+        self.uupc = os.path.join(self.root, "uupc.rc")
+        with open(self.uupc, "w") as f:
+            f.write("MailDir=%s\nPelmDir=%s\n" % (self.spool, self.lib))
+
+    def env(self, extra=None):
+        env = {
+            "PATH": self.bin + ":/usr/local/bin:/usr/bin:/bin",
+            "HOME": self.home,
+            "LOGNAME": LOGIN,
+            "TZ": "PST8PDT",
+            "LANG": "C",
+            "UUPCSYSRC": self.uupc,
+            "TMPDIR": self.tmp,
+            "SENDMAIL": os.path.join(self.bin, "sendmail"),
+        }
+        env.update(extra or {})
+        return env
+
+    def subst(self, text):
+        """Replaces {ROOT}, {HOME}, {SPOOL}, {LIB}, {TMP} in a text."""
+        for key, value in (("{ROOT}", self.root), ("{HOME}", self.home),
+                           ("{SPOOL}", self.spool), ("{LIB}", self.lib),
+                           ("{TMP}", self.tmp)):
+            text = text.replace(key, value)
+        return text
+
+    def path(self, rel):
+        return os.path.join(self.root, self.subst(rel))
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
