@@ -1,4 +1,7 @@
 // Time: the clock and local time with the host's zone (TZ when set, else the system's).
+// Host decisions: time(), localtime_r/gmtime_r; zone names are tzname[] after tzset()
+// (for example "PST"/"PDT" under TZ=PST8PDT, "UTC" when the host has no zone set up);
+// offsets come from tm_gmtoff, so they follow the zone's rules at the given time.
 #pragma once
 
 #include <ctime>

@@ -1,4 +1,6 @@
 // Directories: listing, the current directory, changing it.
+// Host decisions: opendir/readdir, getcwd (no length limit), chdir and mkdir on the host
+// path. A change of directory to a path with a drive makes that drive current.
 #pragma once
 
 #include <optional>

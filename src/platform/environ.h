@@ -1,5 +1,10 @@
 // The program's own environment table, read from the process at start-up; programs the
 // program starts receive this table.
+// Host decisions: the table is copied from the process environment on first use. env_set
+// and env_unset change the table and the process environment alike (setenv/unsetenv), so
+// that the C library's own lookups (TZ, PATH for the program search) see what the program
+// sees; a change of TZ is followed by tzset(). A name that is empty or holds "=" is
+// refused (errno EINVAL, the table unchanged).
 #pragma once
 
 #include <optional>

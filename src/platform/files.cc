@@ -1,0 +1,207 @@
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/paths.h"
+
+namespace pelm::platform {
+namespace {
+
+constexpr int TEMP_X_COUNT = 6;
+
+// open(2) flags for a stdio mode; -1 with EINVAL for a mode stdio would refuse.
+int open_flags(const char* mode) {
+    int flags;
+    switch (mode[0]) {
+    case 'r': flags = O_RDONLY; break;
+    case 'w': flags = O_WRONLY; break;
+    case 'a': flags = O_WRONLY | O_APPEND; break;
+    default: errno = EINVAL; return -1;
+    }
+    if (std::strchr(mode + 1, '+')) flags = (flags & ~O_ACCMODE) | O_RDWR;
+    return flags;
+}
+
+// Takes ownership of fd: a stream on it, or none with fd closed and the
+// file removed again.
+file_t stream_on_new_file(int fd, const std::string& host, const char* mode) {
+    std::FILE* f = fdopen(fd, mode);
+    if (f) return file_t(f);
+    int err = errno;
+    ::close(fd);
+    ::unlink(host.c_str());
+    errno = err;
+    return {};
+}
+
+// Appends to line what the stream's buffer holds, up to the first newline and at most
+// room bytes; false when the buffer is empty.
+#if defined(__GLIBC__)
+bool take_buffered(std::FILE* f, std::string& line, std::size_t room, bool* ended) {
+    char* from = f->_IO_read_ptr;
+    char* end = f->_IO_read_end;
+    if (from >= end) return false;
+    std::size_t n = std::min(static_cast<std::size_t>(end - from), room);
+    const void* nl = std::memchr(from, '\n', n);
+    if (nl) n = static_cast<std::size_t>(static_cast<const char*>(nl) - from) + 1;
+    line.append(from, n);
+    f->_IO_read_ptr += n;
+    *ended = nl != nullptr;
+    return true;
+}
+#else
+bool take_buffered(std::FILE*, std::string&, std::size_t, bool*) { return false; }
+#endif
+
+// The numbers of the open descriptors, from /proc when it is there, else by asking each
+// of the first twenty.
+std::vector<int> open_descriptors() {
+    std::vector<int> fds;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        int own = dirfd(d);
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+            int fd = std::atoi(e->d_name);
+            if (fd != own) fds.push_back(fd);
+        }
+        closedir(d);
+        return fds;
+    }
+    for (int fd = 0; fd < 20; ++fd)
+        if (fcntl(fd, F_GETFD) != -1) fds.push_back(fd);
+    return fds;
+}
+
+}  // namespace
+
+std::optional<file_status_t> file_status(std::string_view path) {
+    struct stat st;
+    if (::stat(host_path(path).c_str(), &st) != 0) return std::nullopt;
+    file_status_t s;
+    s.is_dir = S_ISDIR(st.st_mode);
+    s.is_regular = S_ISREG(st.st_mode);
+    s.size = st.st_size;
+    s.mode = st.st_mode & 07777;
+    s.atime = st.st_atime;
+    s.mtime = st.st_mtime;
+    return s;
+}
+
+int file_access_host(std::string_view path, int mode) {
+    return ::access(host_path(path).c_str(), mode);
+}
+
+int remove_file(std::string_view path) { return ::unlink(host_path(path).c_str()); }
+
+int rename_file(std::string_view from, std::string_view to) {
+    return ::rename(host_path(from).c_str(), host_path(to).c_str());
+}
+
+int set_file_times(std::string_view path, std::time_t atime, std::time_t mtime) {
+    timespec times[2] = {{atime, 0}, {mtime, 0}};
+    return ::utimensat(AT_FDCWD, host_path(path).c_str(), times, 0);
+}
+
+unsigned set_umask(unsigned mask) { return ::umask(static_cast<mode_t>(mask)); }
+
+file_t::~file_t() {
+    if (f_) std::fclose(f_);
+}
+
+file_t& file_t::operator=(file_t&& o) noexcept {
+    if (this != &o) {
+        if (f_) std::fclose(f_);
+        f_ = o.f_;
+        o.f_ = nullptr;
+    }
+    return *this;
+}
+
+std::FILE* file_t::release() {
+    std::FILE* f = f_;
+    f_ = nullptr;
+    return f;
+}
+
+int file_t::close() {
+    if (!f_) {
+        errno = EBADF;
+        return -1;
+    }
+    std::FILE* f = release();
+    // A write that failed earlier leaves only the error flag: its data is gone from the
+    // buffer, so the flush below would succeed.
+    int err = std::ferror(f) ? EIO : 0;
+    if (std::fflush(f) != 0) err = errno;
+    if (std::fclose(f) != 0 && err == 0) err = errno;
+    if (err == 0) return 0;
+    errno = err;
+    return -1;
+}
+
+file_t open_stream(std::string_view path, const char* mode) {
+    std::string m = mode;
+    m += 'e';  // close-on-exec
+    return file_t(std::fopen(host_path(path).c_str(), m.c_str()));
+}
+
+file_t create_exclusive(std::string_view path, const char* mode) {
+    int flags = open_flags(mode);
+    if (flags < 0) return {};
+    std::string host = host_path(path);
+    int fd = ::open(host.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return {};
+    return stream_on_new_file(fd, host, mode);
+}
+
+file_t make_temp(std::string& templ, int suffix_len, const char* mode) {
+    std::size_t tail = static_cast<std::size_t>(suffix_len) + TEMP_X_COUNT;
+    if (suffix_len < 0 || templ.size() < tail ||
+        templ.compare(templ.size() - tail, TEMP_X_COUNT, "XXXXXX") != 0 || open_flags(mode) < 0) {
+        errno = EINVAL;
+        return {};
+    }
+    std::string host = host_path(templ);
+    int fd = ::mkostemps(host.data(), suffix_len, O_CLOEXEC);
+    if (fd < 0) return {};
+    // The host path ends in the same characters as the program path, so the made name
+    // goes back to the same place.
+    templ.replace(templ.size() - tail, TEMP_X_COUNT, host, host.size() - tail, TEMP_X_COUNT);
+    return stream_on_new_file(fd, host, mode);
+}
+
+bool read_line(std::FILE* f, std::string& line, std::size_t max) {
+    line.clear();
+    flockfile(f);
+    bool ended = false;
+    while (!ended && line.size() < max) {
+        if (take_buffered(f, line, max - line.size(), &ended)) continue;
+        int c = getc_unlocked(f);
+        if (c == EOF) break;
+        line += static_cast<char>(c);
+        ended = c == '\n';
+    }
+    funlockfile(f);
+    return !line.empty();
+}
+
+std::string open_descriptors_text() {
+    std::vector<int> fds = open_descriptors();
+    std::sort(fds.begin(), fds.end(), std::greater<int>());
+    std::string text = "open file descriptors:";
+    for (int fd : fds) text += " " + std::to_string(fd);
+    text += "\n";
+    return text;
+}
+
+}  // namespace pelm::platform

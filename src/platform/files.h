@@ -1,5 +1,9 @@
 // Files: binary only, never translated. Paths are program paths; each call maps them to
 // host paths itself.
+// Host decisions: stdio streams; every descriptor the layer opens is close-on-exec, so
+// outside programs inherit no folder (and no lock with it). New files are created with
+// O_CREAT|O_EXCL and mode 0600 (subject to the umask), which never follows a symlink
+// planted at the name. read_line scans the stream's buffer directly on glibc.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +29,7 @@ std::optional<file_status_t> file_status(std::string_view path);
 // access(): mode is a combination of the R_OK/W_OK/X_OK values below, F_OK is 0.
 inline constexpr int ACCESS_EXISTS = 0, ACCESS_READ = 4, ACCESS_WRITE = 2, ACCESS_EXEC = 1;
 int file_access_host(std::string_view path, int mode);
+// unlink(): removes a file, never a directory.
 int remove_file(std::string_view path);
 int rename_file(std::string_view from, std::string_view to);
 int set_file_times(std::string_view path, std::time_t atime, std::time_t mtime);
@@ -54,16 +59,22 @@ private:
 // fopen() with a stdio mode ("r", "w", "a", "r+", ...), binary always.
 file_t open_stream(std::string_view path, const char* mode);
 // Creates path exclusively (O_CREAT|O_EXCL, mode 0600) and opens it with the given mode.
+// errno EEXIST when the name exists (a symlink included).
 file_t create_exclusive(std::string_view path, const char* mode);
 // Creates a unique file from a template whose name ends in six X characters (before an
 // optional suffix of suffix_len characters); the template is rewritten to the name made.
+// errno EINVAL when the template has no six X characters there (templ unchanged).
 file_t make_temp(std::string& templ, int suffix_len, const char* mode);
 
 // Reads one line of at most max bytes (the line end included when it fits) into line;
 // false at end of file with nothing read. Bytes are kept as they are, NUL included.
+// A longer line comes in pieces of max bytes. On a read error the bytes read so far are
+// returned (true) or, with none, false; ferror() tells.
 bool read_line(std::FILE* f, std::string& line, std::size_t max);
 
-// The descriptor numbers open in this process, for the "open" command.
+// The descriptor numbers open in this process, for the "open" command: the line
+// "open file descriptors:" followed by " N" for each open descriptor, highest first,
+// and "\n".
 std::string open_descriptors_text();
 
 }  // namespace pelm::platform

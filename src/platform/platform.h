@@ -1,6 +1,8 @@
 // The host layer: the only code that calls the operating system. Each service has its own
 // header; this one gathers them. Nothing here prints; failures return -1 with errno kept.
-//   platform/paths.h    program (DOS-style) paths to host paths, the current drive
+// The host's state that the layer must remember (the saved terminal mode, the recorded
+// signal, the environment table, the current drive) is one struct per .cc file.
+//   platform/paths.h    program (DOS-style) paths to host paths, sh quoting, the current drive
 //   platform/console.h  terminal test, raw and cooked modes, read_key, Ctrl-Z
 //   platform/files.h    file status and operations, the RAII file, temp names
 //   platform/dirs.h     directory listing, getcwd, chdir

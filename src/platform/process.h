@@ -1,5 +1,12 @@
 // Processes: the process number, starting programs with an argument vector, and the
 // command interpreter (/bin/sh -c).
+// Host decisions: fork and execvpe with the program's own environment table; the child
+// gets the default actions of SIGINT, SIGPIPE and SIGXFSZ and an empty signal mask, and
+// inherits only standard input, output and error (the layer opens everything else
+// close-on-exec). The parent ignores SIGINT while it waits, so Ctrl-C reaches only the
+// child; a termination signal during the wait is acted on at once (a poll point). An exec
+// failure travels back through a close-on-exec pipe, so the parent returns -1 with the
+// child's errno. Standard output and error are flushed before the start.
 #pragma once
 
 #include <string>
