@@ -1,0 +1,26 @@
+// Path expansion: the "~", "+" and "%" shorthand of file names, and the existence and
+// write tests. Results are program (DOS-style) paths, shown and stored as built; only the
+// platform layer turns them into host paths.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pelm {
+
+// The result of getpath: kind 1 directory, 0 file (existing, or new when allowed),
+// -1 error (path then holds the error text).
+struct path_result_t {
+    std::string path;
+    int kind = 0;
+};
+
+// Expands path. kind on input: 1 when a file that does not exist yet is acceptable,
+// 0 when it must exist. Reads the variables home and folder, core_state.spool_mailbox and
+// core_state.spool_dir. A name containing '?' or '*' never exists.
+path_result_t getpath(std::string_view path, int kind);
+
+// 0 when the file exists (mode 0) or is writable (mode 2); else -1 with errno set.
+int file_access(std::string_view path, int mode);
+
+}  // namespace pelm

@@ -3,6 +3,7 @@
 //   settings/name_list   option_entry lists, var_lookup, var_set, var_unset, side effects
 //   settings/var_table   the table of known variables and var_help
 //   settings/set_cmd     set, unset, ignore, unignore
+//   settings/pager_seam  paged output of listings and help texts (header only)
 #pragma once
 
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cmd/cmd.h"
+#include "settings/pager_seam.h"
 
 namespace pelm {
 
@@ -66,6 +68,10 @@ int set_var(std::string_view name, std::string_view value);
 int var_unset(name_list& list, std::string_view name);
 // The help line of row index (name empty) or of the named variable; none past the table.
 std::optional<std::string> var_help(int index, std::string_view name);
+// The help line of a name, even an empty one: its row, or "not a default variable".
+std::string var_help(std::string_view name);
+// Whether name is a read-only special variable that currently yields a value.
+bool special_var_is_set(std::string_view name);
 
 int set_cmd(int argc, argv_t& argv, msg_list_t* list);  // set, unset, ignore, unignore
 
