@@ -57,6 +57,11 @@ command_handler find_command(const std::string& name);
 // The real commands, in table order (the "?" listing sorts them).
 const std::vector<command_entry_t>& real_commands();
 
+// quit, exit, x, q, xit. With no words at all (the end of input) or a name beginning
+// with "q" the folder is updated first; a refused update returns -1. Otherwise it ends
+// the program through cleanup(0). "%s: too many arguments\n" and -1 for extra words.
+int quit_cmd(int argc, argv_t& argv, msg_list_t* list);
+
 // Shows a topic of the help file at path, or, with an empty path, pages the given lines.
 // 0, or -1 when the help file is unusable.
 int help_display(const std::string& topic, const std::string& path);

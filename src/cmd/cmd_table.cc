@@ -1,0 +1,68 @@
+// The three command tables, the one index of every command. They are searched in the
+// order cmd_table, ucb_cmd_table, hidden_cmd_table with an exact, case-sensitive name;
+// the first equal name wins. Rows keep each table's order; "?" sorts its own copy.
+#include <string>
+#include <vector>
+
+#include "cmd/builtins.h"
+#include "cmd/cmd.h"
+#include "core/core.h"
+#include "folder/file_open.h"
+#include "folder/folder_cmd.h"
+#include "settings/settings.h"
+#include "view/flags.h"
+
+namespace pelm {
+namespace {
+
+// The real commands: shown by "?".
+const std::vector<command_entry_t> cmd_table = {
+    {"?", question_mark},
+    {"set", set_cmd},
+    {"unset", set_cmd},
+    {"ignore", set_cmd},
+    {"unignore", set_cmd},
+    {"version", version_cmd},
+    {"help", help_cmd},
+    {"folder", folder_cmd},
+    {"update", folder_cmd},
+    {"exit", quit_cmd},
+    {"quit", quit_cmd},
+    {"folders", folders_cmd},
+    {"merge", merge_cmd},
+    {"echo", echo_cmd},
+    {"flags", flags_cmd},
+    {"eval", eval_cmd},
+    {"undigest", undigest_cmd},
+};
+
+// Short forms sharing the real commands' handlers.
+const std::vector<command_entry_t> ucb_cmd_table = {
+    {"x", quit_cmd},
+    {"q", quit_cmd},
+    {"xit", quit_cmd},
+    {"fo", folder_cmd},
+};
+
+// Commands "?" does not show.
+const std::vector<command_entry_t> hidden_cmd_table = {
+    {"open", open_cmd},
+};
+
+command_handler find_in(const std::vector<command_entry_t>& table, const std::string& name) {
+    for (const command_entry_t& e : table)
+        if (name == e.name) return e.handler;
+    return nullptr;
+}
+
+}  // namespace
+
+command_handler find_command(const std::string& name) {
+    for (const auto* table : {&cmd_table, &ucb_cmd_table, &hidden_cmd_table})
+        if (command_handler h = find_in(*table, name)) return h;
+    return nullptr;
+}
+
+const std::vector<command_entry_t>& real_commands() { return cmd_table; }
+
+}  // namespace pelm

@@ -1,0 +1,303 @@
+// Running command lines: make_command builds the words, do_command cuts them at ";" and
+// "|", exec_argv runs one simple command, run_dos_command starts an outside program.
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cmd/cmd.h"
+#include "cmd/history.h"
+#include "cmd/msg_list.h"
+#include "core/core.h"
+#include "folder/folder.h"
+#include "platform/process.h"
+#include "settings/settings.h"
+
+namespace pelm {
+
+cmd_state_t cmd_state;
+
+namespace {
+
+// ---- Stand-ins for the modules that later take these steps over ----
+
+// The history pass; "!" references are passed through until the history list exists.
+std::optional<std::string> history_pass(const std::string& line, const word_vec_t* prev_words,
+                                        bool& substituted) {
+    (void)prev_words;
+    return hist_expand(line, &substituted);
+}
+
+// Command-alias expansion of the work line, whose plain words are given. 0, or -1 after
+// printing why. Stand-in: no aliases are expanded.
+int expand_alias(std::string& line, const word_vec_t& words) {
+    (void)line;
+    (void)words;
+    return 0;
+}
+
+// Cancels a running key-map macro after a failed command. Stand-in: the macro bits are
+// cleared; there is no pending macro input yet.
+void cancel_macros() { core_state.glob_flags &= ~(IN_MACRO | LINE_MACRO | QUOTE_MACRO); }
+
+// ---- do_command ----
+
+enum class pipe_state_t { none, pipe, broken };
+
+void set_bits(std::uint32_t bits) { core_state.glob_flags |= bits; }
+void clear_bits(std::uint32_t bits) { core_state.glob_flags &= ~bits; }
+
+// The pipe bits live only while a line runs, and interrupts must not stay ignored after
+// it: they are clear however do_command is left, the interrupt unwind included.
+struct line_bits_guard_t {
+    line_bits_guard_t() = default;
+    line_bits_guard_t(const line_bits_guard_t&) = delete;
+    line_bits_guard_t& operator=(const line_bits_guard_t&) = delete;
+    ~line_bits_guard_t() { clear_bits(DO_PIPE | IS_PIPE | IGN_SIGS); }
+};
+
+std::string joined(const argv_t& words) {
+    std::string out;
+    for (const std::string& w : words) {
+        if (!out.empty()) out += ' ';
+        out += w;
+    }
+    return out;
+}
+
+bool is_separator(const word_vec_t& vec, std::size_t k) {
+    return k < vec.is_sep.size() && vec.is_sep[k] && (vec.words[k] == ";" || vec.words[k] == "|");
+}
+
+// The word after a ";" is the line's unexpanded rest: it leaves the vector.
+std::optional<std::string> take_rest(word_vec_t& vec, std::size_t semicolon) {
+    std::size_t at = semicolon + 1;
+    if (at >= vec.words.size()) return std::nullopt;
+    std::string rest = std::move(vec.words[at]);
+    vec.words.erase(vec.words.begin() + static_cast<std::ptrdiff_t>(at));
+    vec.is_sep.erase(vec.is_sep.begin() + static_cast<std::ptrdiff_t>(at));
+    return rest;
+}
+
+// After a broken pipe the remaining stages of that pipeline are skipped, but the commands
+// after a following ";" still run.
+std::optional<std::string> rest_after_broken_pipe(word_vec_t& vec, std::size_t from) {
+    for (std::size_t k = from; k < vec.words.size(); ++k)
+        if (is_separator(vec, k) && vec.words[k] == ";") return take_rest(vec, k);
+    return std::nullopt;
+}
+
+int run_piece(const word_vec_t& vec, std::size_t start, std::size_t end, msg_list_t* list) {
+    argv_t words(vec.words.begin() + static_cast<std::ptrdiff_t>(start),
+                 vec.words.begin() + static_cast<std::ptrdiff_t>(end));
+    int result = exec_argv(static_cast<int>(words.size()), words, list);
+    if (result < 0)
+        cancel_macros();
+    else
+        cmd_state.output_text = list_to_str(*list, folder_state.msg_cnt);
+    set_bits(IGN_SIGS);
+    return result;
+}
+
+void trace_freeing(const argv_t& words) {
+    std::string line = "freeing: ";
+    for (const std::string& w : words) line += "(" + w + ") ";
+    print(line + "\n");
+}
+
+// ---- exec_argv ----
+
+bool current_msg_valid() {
+    int n = folder_state.current_msg;
+    return n >= 0 && n < folder_state.msg_cnt && n < MAXMSGS;
+}
+
+int empty_command(msg_list_t* list) {
+    if (core_state.glob_flags & IS_PIPE) {
+        print("Invalid null command.\n");
+        return -1;
+    }
+    if (core_state.glob_flags & DO_PIPE) {
+        // A line that begins with "|" pipes the current message.
+        if (current_msg_valid()) list->set(static_cast<std::size_t>(folder_state.current_msg));
+        return 0;
+    }
+    return -1;
+}
+
+bool starts_msg_list(char c) {
+    return (c >= '0' && c <= '9') || c == '^' || c == '.' || c == '*' || c == '$' || c == '-' ||
+           c == '`' || c == '{' || c == '}';
+}
+
+// Words that form a message list display those messages (or, feeding a pipe, only leave
+// the list). 1 when the words were a list and the command is done (*result set), 0 when
+// they were not a list.
+int run_as_msg_list(argv_t& argv, msg_list_t* list, int* result) {
+    int r = get_msg_list(argv, list);
+    if (r < 0) {
+        *result = -1;
+        return 1;
+    }
+    if (r > 0) {
+        *result = 0;
+        if (core_state.glob_flags & DO_PIPE) return 1;
+        for (int i = 0; i < folder_state.msg_cnt && i < MAXMSGS; ++i) {
+            auto bit = static_cast<std::size_t>(i);
+            if (!list->test(bit)) continue;
+            folder_state.current_msg = i;
+            display_msg(i, 0);
+            list->reset(bit);
+        }
+        return 1;
+    }
+    // get_msg_list put the current message in only when no list was piped in.
+    if (!(core_state.glob_flags & IS_PIPE) && current_msg_valid())
+        list->reset(static_cast<std::size_t>(folder_state.current_msg));
+    return 0;
+}
+
+int run_words(argv_t& argv, msg_list_t* list) {
+    int argc = static_cast<int>(argv.size());
+    if (command_handler handler = find_command(argv[0])) return handler(argc, argv, list);
+    if (starts_msg_list(argv[0][0])) {
+        int result = 0;
+        if (run_as_msg_list(argv, list, &result)) return result;
+    }
+    if (is_set("dos")) {
+        if (!(core_state.glob_flags & IS_PIPE)) {
+            run_dos_command(argv);
+            return -1;
+        }
+        if (command_handler pipe = find_command("pipe")) return pipe(argc, argv, list);
+    }
+    print(argv[0] + ": command not found.\n");
+    print("type '?' for valid commands, or type `help'\n");
+    return -1;
+}
+
+// IGN_SIGS is set while an outside program runs, so Ctrl-C reaches only the child.
+struct ign_sigs_guard_t {
+    ign_sigs_guard_t() { set_bits(IGN_SIGS); }
+    ign_sigs_guard_t(const ign_sigs_guard_t&) = delete;
+    ign_sigs_guard_t& operator=(const ign_sigs_guard_t&) = delete;
+    ~ign_sigs_guard_t() { clear_bits(IGN_SIGS); }
+};
+
+}  // namespace
+
+std::optional<word_vec_t> make_command(const std::string& line, word_vec_t* prev_words) {
+    bool substituted = false;
+    std::optional<std::string> work = history_pass(line, prev_words, substituted);
+    if (!work) return std::nullopt;
+    if (work->size() > MAXLINELEN) {
+        print("argument list too long.\n");
+        return std::nullopt;
+    }
+    if (substituted) print(*work + "\n");
+    std::optional<word_vec_t> plain = mk_argv(*work, false);
+    if (!plain) return std::nullopt;
+    if (prev_words) *prev_words = *plain;
+    if (expand_alias(*work, *plain) < 0) return std::nullopt;
+    return mk_argv(*work, true);
+}
+
+int do_command(word_vec_t vec, msg_list_t* list) {
+    if (vec.argc <= 0 || vec.words.empty()) {
+        clear_bits(DO_PIPE);
+        return -1;
+    }
+    line_bits_guard_t line_bits;
+    msg_list_t own_list;
+    if (!list) list = &own_list;
+    list->reset();
+
+    pipe_state_t state = pipe_state_t::none;
+    std::optional<std::string> rest;
+    int result = 0;
+    std::size_t start = 0;
+    std::size_t k = 0;
+    while (state != pipe_state_t::broken && k < vec.words.size()) {
+        if (!is_separator(vec, k)) {
+            ++k;
+            continue;
+        }
+        if (vec.words[k] == "|") {
+            state = pipe_state_t::pipe;
+            set_bits(DO_PIPE);
+        } else {
+            state = pipe_state_t::none;
+            rest = take_rest(vec, k);
+        }
+        result = run_piece(vec, start, k, list);
+        if (result < 0 && state == pipe_state_t::pipe) {
+            print("Broken pipe.\n");
+            state = pipe_state_t::broken;
+            clear_bits(DO_PIPE);
+        }
+        cmd_state.status_value = result;
+        if (state != pipe_state_t::pipe) {
+            result = 0;
+            list->reset();
+        } else if (result == 0) {
+            set_bits(IS_PIPE);
+            clear_bits(DO_PIPE);
+        }
+        start = k = k + 1;
+        clear_bits(IGN_SIGS);
+    }
+    if (state == pipe_state_t::broken) {
+        rest = rest_after_broken_pipe(vec, start);
+    } else if (start < vec.words.size()) {
+        result = run_piece(vec, start, vec.words.size(), list);
+        cmd_state.status_value = result;
+    }
+
+    if (core_state.debug != 0) trace_freeing(vec.words);
+    clear_bits(DO_PIPE | IS_PIPE);
+    if (rest) {
+        std::optional<word_vec_t> next = mk_argv(*rest, true);
+        if (next) {
+            clear_bits(IGN_SIGS);
+            result = do_command(std::move(*next), list);
+            set_bits(IGN_SIGS);
+        } else {
+            // The rest failed to expand or to split (the reason is printed).
+            result = -1;
+        }
+    }
+    clear_bits(IGN_SIGS);
+    return result;
+}
+
+int exec_argv(int argc, argv_t& argv, msg_list_t* list) {
+    msg_list_t own_list;
+    if (!list) list = &own_list;
+    if (argc <= 0 || argv.empty() || argv[0].empty() || argv[0] == "\\")
+        return empty_command(list);
+    // The backslash only kept the name from being taken as a command alias.
+    if (argv[0][0] == '\\') argv[0].erase(0, 1);
+    if (core_state.debug != 0) print("executing: " + joined(argv) + "\n");
+    bool armed = !(core_state.glob_flags & IGN_SIGS);
+    try {
+        return run_words(argv, list);
+    } catch (const interrupt_unwind_t&) {
+        // Not armed: the interrupt belongs to an outer command.
+        if (!armed) throw;
+        return -1;
+    }
+}
+
+void run_dos_command(const argv_t& argv) {
+    if (argv.empty()) return;
+    ign_sigs_guard_t ignore_interrupts;
+    if (platform::run_program(argv) != -1) return;
+    int err = errno;
+    if (err == ENOENT)
+        print(argv[0] + ": command not found.\n");
+    else
+        sys_error(argv[0], err);
+}
+
+}  // namespace pelm

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/msg_list_type.h"
+#include "cmd/cmd.h"
 #include "core/glob_flags.h"
 #include "core/limits.h"
 
@@ -85,6 +85,10 @@ struct interrupt_unwind_t {
 // Poll point: acts on a recorded signal (prints it and throws interrupt_unwind_t, or ends
 // the program on termination). Returns when nothing is pending or it is ignored.
 void check_signals();
+
+// The version text, and the version command (prints it; result -1).
+std::string version_text();
+int version_cmd(int argc, argv_t& argv, msg_list_t* list);
 
 // Start-up: runs the whole sequence and never returns.
 [[noreturn]] void pelm_main(int argc, char** argv);

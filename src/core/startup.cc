@@ -189,7 +189,24 @@ void pelm_main(int argc, char** argv) {
     if (!opt.hdrs_only_given && !(!opt.source_file.empty() && opt.exit_after_source) &&
         !quiet_about_startup())
         print(version_text() + ": Type '?' for help.\n");
-    // Loading the folder and the -H listing join here with the folder store.
+    {
+        // The folder name goes over as one word, whatever characters it holds.
+        argv_t words{"folder"};
+        for (std::size_t at = 0; at < opt.folder_flags.size();) {
+            std::size_t end = opt.folder_flags.find(' ', at);
+            if (end == std::string::npos) end = opt.folder_flags.size();
+            if (end > at) words.push_back(opt.folder_flags.substr(at, end - at));
+            at = end + 1;
+        }
+        words.push_back(core_state.mailfile);
+        command_handler folder = find_command("folder");
+        if (folder && folder(static_cast<int>(words.size()), words, nullptr) == -1 &&
+            !(core_state.glob_flags & DO_SHELL)) {
+            core_state.glob_flags &= ~IGN_SIGS;
+            cleanup(0);
+        }
+    }
+    // The -H listing joins here.
     core_state.glob_flags |= DO_SHELL;
     main_loop();
 }
@@ -215,7 +232,7 @@ void main_loop() {
                     print("\n");
                     flush_output();
                     argv_t quit_words;
-                    exec_argv(0, quit_words, &core_state.msg_list);
+                    quit_cmd(0, quit_words, &core_state.msg_list);
                     continue;
                 }
             }
@@ -223,7 +240,8 @@ void main_loop() {
             if (start == std::string::npos) {
                 auto nl = get_var("newline");
                 if (!nl) {
-                    cmd_line("next", &core_state.msg_list);
+                    // The next-message command joins with message display.
+                    if (find_command("next")) cmd_line("next", &core_state.msg_list);
                     continue;
                 }
                 if (nl->empty()) continue;

@@ -1,16 +1,59 @@
-// The folder store's state: the working copy of the current folder and the message table.
+// The folder store's state: the message table and the working copy of the current folder.
+// The folder store writes it; other subsystems read it and read message text only through
+// msg_get, header_field and copy_msg.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/limits.h"
 #include "platform/files.h"
 
 namespace pelm {
 
+// m_flags bits. The copy flags and the send flags use values from the same table, so that
+// no two of them collide.
+enum : std::uint32_t {
+    PRINTED = 0x00000010,        // the message was printed
+    DELETE = 0x00000080,         // deleted: dropped from the folder on update
+    OLD = 0x00000100,            // it had a Status header when the folder was read
+    UNREAD = 0x00000200,         // not yet read; every loaded message starts so
+    UPDATE_STATUS = 0x00000400,  // the Status header must be rewritten
+    PRESERVE = 0x00004000,       // kept in the folder (not moved to mbox) on update
+    FORWARD = 0x00008000,        // the message was forwarded
+    REPLIED = 0x00010000,        // the message was replied to
+    SAVED = 0x00040000,          // the message was saved, written or copied
+};
+
+inline constexpr const char* NO_DATE = "0000000000XXX";
+
+// One message of the table.
+struct message_t {
+    std::uint32_t m_flags = 0;        // state bits
+    std::int64_t m_offset = 0;        // separator line's offset in the working copy
+    std::int64_t m_size = 0;          // bytes up to the next separator or the end
+    int m_lines = 0;                  // lines, the separator line included
+    std::string m_date_recv = NO_DATE;  // date value of the separator line
+    std::string m_date_sent = NO_DATE;  // date value of the Date: header
+};
+
 struct folder_state_t {
-    platform::file_t tmpf;  // the working copy, open for writing from start-up on
-    int msg_cnt = 0;        // messages in the table
-    int current_msg = 0;    // index of the current message
+    std::array<message_t, MAXMSGS + 1> msg;  // the table; msg[msg_cnt] is the sentinel
+    int msg_cnt = 0;                         // records in use
+    int current_msg = -1;                    // index of the current message, -1 when empty
+    platform::file_t tmpf;                   // the working copy (or the folder, read-only)
+    int last_msg_cnt = 0;                    // messages the user has been told about
+    std::string prev_folder;                 // the folder before the current one ("#")
+    std::int64_t folder_size = 0;            // the current folder's size, as last looked at
+    std::int64_t spool_size = 0;             // the system mailbox's size, as last looked at
+    std::int64_t known_spool_size = -1;      // its size when last reported; -1 not yet known
 };
 
 extern folder_state_t folder_state;
+
+// Empties the table before a folder is loaded: every date released, no records, and the
+// sentinel at the start of the folder.
+void clear_msg_table();
 
 }  // namespace pelm

@@ -13,7 +13,7 @@ std::string format_prompt(const std::string& fmt) {
         }
         char d = fmt[++i];
         if (d == 'm')
-            out += std::to_string(folder_state.msg_cnt ? folder_state.current_msg + 1 : 0);
+            out += std::to_string(folder_state.current_msg + 1);
         else if (d == 't')
             out += std::to_string(folder_state.msg_cnt);
         else if (d == '%')

@@ -265,25 +265,19 @@ TEST_F(NameListTest, ReadOnlySpecialVariables) {
         EXPECT_EQ(printed, std::string("You can't change ") + name + " with \"set\".\n");
         EXPECT_EQ(contents(settings_state.set_list), (pairs_t{{"a", ""}}));
     }
-    // The others are only protected while they yield a value.
+    // The mode variables always yield "0" or "1", so they are always refused.
     for (const char* name : {"iscurses", "istool", "hdrs_only", "is_shell", "is_sending",
-                             "redirect", "thisfolder"}) {
+                             "redirect"}) {
         SetUp();
-        EXPECT_EQ(set({name}), 1) << name;
-    }
-    const std::vector<std::pair<const char*, std::function<void()>>> active = {
-        {"hdrs_only", [] { core_state.option_record.hdrs_only_given = true; }},
-        {"is_shell", [] { core_state.glob_flags |= DO_SHELL; }},
-        {"is_sending", [] { core_state.glob_flags |= IS_SENDING; }},
-        {"redirect", [] { core_state.glob_flags |= REDIRECT; }},
-        {"thisfolder", [] { core_state.mailfile = "c:/mail/in"; }},
-    };
-    for (const auto& [name, make_active] : active) {
-        SetUp();
-        make_active();
         EXPECT_EQ(set({name}), 0) << name;
         EXPECT_EQ(printed, std::string("You can't change ") + name + " with \"set\".\n");
     }
+    // thisfolder is special only while a folder is open.
+    SetUp();
+    EXPECT_EQ(set({"thisfolder"}), 1);
+    SetUp();
+    core_state.mailfile = "c:/mail/in";
+    EXPECT_EQ(set({"thisfolder"}), 0);
     // Other lists hold no special variables.
     EXPECT_EQ(var_set(settings_state.ignore_list, {"status"}), 1);
 }

@@ -1,0 +1,477 @@
+#include "folder/load.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <vector>
+
+#include "core/core.h"
+#include "folder/dates.h"
+#include "folder/folder_state.h"
+#include "folder/lock.h"
+#include "platform/platform.h"
+#include "send/bang.h"
+
+namespace pelm {
+namespace {
+
+// Large buffers keep a big folder to a few hundred system calls; nothing else of it is
+// held in memory.
+constexpr std::size_t IO_BUFFER = 256 * 1024;
+// The forwarding chain's lines are looked at through a shorter line.
+constexpr std::size_t CHAIN_LINE = 255;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+std::string_view without_line_end(std::string_view s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::size_t skip_blanks(std::string_view s, std::size_t i) {
+    while (i < s.size() && is_blank(s[i])) ++i;
+    return i;
+}
+
+// The word at i, up to a blank, a tab or the line end.
+std::string_view word_at(std::string_view s, std::size_t i) {
+    std::size_t e = i;
+    while (e < s.size() && !is_blank(s[e]) && s[e] != '\n' && s[e] != '\r') ++e;
+    return s.substr(i, e - i);
+}
+
+bool ends_header(std::string_view line) {
+    std::size_t i = skip_blanks(line, 0);
+    return i < line.size() && (line[i] == '\n' || line[i] == '\r');
+}
+
+std::optional<std::string> separator_date_at(std::string_view line, std::time_t now) {
+    if (!starts_with(line, "From ")) return std::nullopt;
+    std::size_t i = skip_blanks(line, 5);
+    while (i < line.size() && !is_blank(line[i])) ++i;
+    if (i >= line.size()) return std::nullopt;
+    // Body lines beginning with "From " are common; they must not warn about their dates.
+    return parse_date(without_line_end(line.substr(i + 1)), core_state.glob_flags & ~WARNING, now);
+}
+
+// The folder as pieces of at most one line. A piece that does not begin a line is the
+// tail of a long line: it is copied and counted, but never read as a separator, a header
+// or an empty line, so text inside a long line cannot split a message.
+class folder_reader_t {
+public:
+    folder_reader_t(std::FILE* f, std::int64_t pos) : f_(f), next_pos_(pos) {}
+
+    bool next() {
+        if (pushed_) {
+            pushed_ = false;
+            return true;
+        }
+        piece_pos_ = next_pos_;
+        line_start_ = next_starts_;
+        if (!platform::read_line(f_, piece_, MAXLINELEN)) return false;
+        next_pos_ += static_cast<std::int64_t>(piece_.size());
+        next_starts_ = piece_.back() == '\n';
+        return true;
+    }
+    // The piece just read comes again with the next call.
+    void unread() { pushed_ = true; }
+    // Reads up to the end of the line the current piece belongs to.
+    void skip_line() {
+        while (piece_.back() != '\n' && next()) {
+        }
+    }
+
+    const std::string& piece() const { return piece_; }
+    bool line_start() const { return line_start_; }
+    std::int64_t piece_pos() const { return piece_pos_; }
+    std::int64_t pos() const { return pushed_ ? piece_pos_ : next_pos_; }
+    bool failed() const { return std::ferror(f_) != 0; }
+
+private:
+    std::FILE* f_;
+    std::string piece_;
+    std::int64_t piece_pos_ = 0;
+    std::int64_t next_pos_;
+    bool line_start_ = true;
+    bool next_starts_ = true;  // folders are read from a line's start
+    bool pushed_ = false;
+};
+
+// Appends to the working copy, keeping its end offset. sync() at each message boundary
+// makes everything before that boundary known to be written.
+class copy_writer_t {
+public:
+    void open(std::FILE* f, std::int64_t pos) {
+        f_ = f;
+        pos_ = boundary_ = pos;
+    }
+    bool put(std::string_view s) {
+        if (std::fwrite(s.data(), 1, s.size(), f_) != s.size()) return fail();
+        pos_ += static_cast<std::int64_t>(s.size());
+        return true;
+    }
+    bool sync() {
+        if (std::fflush(f_) != 0) return fail();
+        boundary_ = pos_;
+        return true;
+    }
+    int error() const { return err_; }
+    std::int64_t pos() const { return pos_; }
+    std::int64_t boundary() const { return boundary_; }
+
+private:
+    bool fail() {
+        err_ = errno;
+        return false;
+    }
+    std::FILE* f_ = nullptr;
+    std::int64_t pos_ = 0;
+    std::int64_t boundary_ = 0;  // written for sure up to here
+    int err_ = 0;
+};
+
+// One run of load_folder.
+class loader_t {
+public:
+    loader_t(int mode, msg_list_t* list, int index)
+        : mode_(mode), list_(list), index_(index), ro_((core_state.glob_flags & READ_ONLY) != 0),
+          now_(platform::now()), sep_pos_(MAXMSGS + 1, 0) {}
+
+    int run(const std::string& path) {
+        path_ = path;
+        std::vector<char> in_buf(IO_BUFFER);
+        std::vector<char> out_buf;
+        locked_file_t folder = lock_fopen(path, "r");
+        if (!folder) {
+            sys_error("Unable to open " + path);
+            return -1;
+        }
+        std::setvbuf(folder.get(), in_buf.data(), _IOFBF, in_buf.size());
+        std::int64_t start = choose_start();
+        resume_pos_ = start;
+        if (start > 0 && std::fseek(folder.get(), static_cast<long>(start), SEEK_SET) != 0) {
+            sys_error("Unable to open " + path);
+            return -1;
+        }
+        platform::file_t copy;
+        if (!ro_) {
+            (void)folder_state.tmpf.close();
+            copy = platform::open_stream(core_state.tempfile_name, "a");
+            if (!copy) {
+                sys_error("Unable to open " + core_state.tempfile_name + " for appending");
+                return -1;
+            }
+            out_buf.resize(IO_BUFFER);
+            std::setvbuf(copy.get(), out_buf.data(), _IOFBF, out_buf.size());
+            std::fseek(copy.get(), 0, SEEK_END);
+            out_.open(copy.get(), std::ftell(copy.get()));
+        } else if (mode_ == LOAD_MERGE) {
+            return -1;
+        }
+        folder_reader_t in(folder.get(), start);
+        read_folder(in);
+        if (!ro_) finish_copy(copy);
+        end_of_folder(path, in);
+        (void)close_lock(folder);
+        if (ro_) return failed_ ? 0 : 1;
+        if (limit_hit_ && mode_ == LOAD_APPEND) {
+            print("Using read-only mode.\n");
+            core_state.glob_flags |= READ_ONLY;
+            failed_ = false;
+        } else if (incomplete_ && mode_ == LOAD_APPEND) {
+            // Part of the folder is not in the table: writing it back would lose that part.
+            print("Using read-only mode.\n");
+            core_state.glob_flags |= READ_ONLY;
+        }
+        folder_state.tmpf = platform::open_stream(core_state.tempfile_name, "r");
+        if (!folder_state.tmpf) {
+            sys_error("Unable to open " + core_state.tempfile_name + " for reading");
+            return -1;
+        }
+        return failed_ ? 0 : 1;
+    }
+
+private:
+    std::int64_t choose_start() {
+        cnt_ = first_ = folder_state.msg_cnt;
+        was_empty_ = folder_state.msg_cnt == 0;
+        if (mode_ == LOAD_APPEND) return folder_state.msg[cnt_].m_offset;
+        if (mode_ == LOAD_REPLACE) {
+            cnt_ = index_;
+            saved_ = folder_state.msg[index_];
+        }
+        return 0;
+    }
+
+    void read_folder(folder_reader_t& in) {
+        while (in.next()) {
+            any_line_ = true;
+            const std::string& line = in.piece();
+            std::optional<std::string> date;
+            if (in.line_start()) date = separator_date_at(line, now_);
+            if (!date) {
+                if (!plain_line(in)) return;
+            } else if (mode_ == LOAD_REPLACE && found_ > 0) {
+                // The edited text stays one message.
+                ++lines_;
+                if (!put(">") || !put(line)) return;
+            } else if (!start_message(in, *date)) {
+                return;
+            }
+        }
+        if (in.failed()) read_failed();
+    }
+
+    // A line that is not a separator: body text, or what comes before the first message.
+    bool plain_line(folder_reader_t& in) {
+        if (found_ > 0) {
+            ++lines_;
+            return put(in.piece());
+        }
+        return in.piece()[0] == '\n';
+    }
+
+    bool start_message(folder_reader_t& in, const std::string& date) {
+        ++found_;
+        failed_ = false;
+        if (mode_ != LOAD_REPLACE && cnt_ == MAXMSGS - mode_) {
+            stop_at_limit(in);
+            return false;
+        }
+        sep_pos_[cnt_] = in.piece_pos();
+        std::string sep = in.piece();
+        std::int64_t offset = in.piece_pos();
+        if (!ro_) {
+            if (auto rewritten = forwarding_chain(in, date)) sep = *rewritten;
+            offset = out_.pos();
+        }
+        if (cnt_ > 0 && lines_ > 0) {
+            message_t& prev = folder_state.msg[cnt_ - 1];
+            prev.m_size = offset - prev.m_offset;
+            prev.m_lines = lines_;
+        }
+        if (!ro_ && (!sync() || !put(sep))) return false;
+        message_t& m = folder_state.msg[cnt_];
+        m.m_offset = offset;
+        m.m_flags = UNREAD;
+        m.m_size = 0;
+        m.m_date_recv = date;
+        m.m_date_sent.clear();
+        lines_ = 1;
+        read_header(in, m);
+        settle_dates(m);
+        if (failed_) return false;
+        if (mode_ != LOAD_REPLACE) {
+            if (list_) list_->set(cnt_);
+            cnt_ = ++folder_state.msg_cnt;
+        }
+        return true;
+    }
+
+    void stop_at_limit(folder_reader_t& in) {
+        char text[64];
+        std::snprintf(text, sizeof text, "WARNING: exceeded %d messages.\n", MAXMSGS - mode_);
+        print(text);
+        print("Not all messages have been loaded.\n");
+        // The message before has no known length yet: it goes too.
+        drop_last();
+        failed_ = true;
+        limit_hit_ = true;
+        resume_pos_ = in.piece_pos();
+    }
+
+    void drop_last() {
+        --folder_state.msg_cnt;
+        if (list_) list_->reset(folder_state.msg_cnt);
+        cnt_ = folder_state.msg_cnt;
+    }
+
+    // The ">From " lines right after a separator are dropped; their "remote from" hosts
+    // and last sender make the path that the rewritten separator names.
+    std::optional<std::string> forwarding_chain(folder_reader_t& in, const std::string& date) {
+        std::string path;
+        std::string sender;
+        while (in.next()) {
+            if (!in.line_start() || !starts_with(in.piece(), ">From ")) {
+                in.unread();
+                break;
+            }
+            std::string_view line = std::string_view(in.piece()).substr(0, CHAIN_LINE);
+            std::size_t remote = line.find("remote from ");
+            if (remote != std::string_view::npos) {
+                path += word_at(line, skip_blanks(line, remote + 12));
+                path += '!';
+                sender = std::string(word_at(line, skip_blanks(line, 6)));
+            }
+            in.skip_line();
+        }
+        if (path.empty()) return std::nullopt;
+        auto bang = bang_form(sender);
+        if (!bang) return std::nullopt;
+        std::string line = "From " + path + *bang + " " + date_ctime(date);
+        // A separator too long to be read back as one line would not be one next time.
+        if (line.size() > MAXLINELEN) return std::nullopt;
+        return line;
+    }
+
+    void read_header(folder_reader_t& in, message_t& m) {
+        bool status_seen = false;
+        while (in.next()) {
+            const std::string& line = in.piece();
+            bool whole = in.line_start();
+            if (whole && ends_header(line)) {
+                in.unread();
+                return;
+            }
+            ++lines_;
+            if (!put(line)) return;
+            if (!whole) continue;
+            if (starts_with(line, "Date:")) {
+                auto d = parse_date(without_line_end(std::string_view(line).substr(5)),
+                                    core_state.glob_flags, now_);
+                m.m_date_sent = d ? *d : std::string();
+            } else if (!status_seen && starts_with(line, "Status:")) {
+                status_seen = true;
+                apply_status(std::string_view(line).substr(7), m);
+            }
+        }
+    }
+
+    static void apply_status(std::string_view letters, message_t& m) {
+        m.m_flags |= OLD;
+        for (char c : letters) {
+            if (c == '\n' || c == '\r') break;
+            switch (c) {
+            case ' ':
+            case '\t':
+            case 'O': break;
+            case 'R': m.m_flags &= ~UNREAD; break;
+            case 'N': m.m_flags = (m.m_flags | UNREAD) & ~OLD; break;
+            case 'P': m.m_flags |= UNREAD; break;
+            case 'S': m.m_flags |= SAVED; break;
+            case 'f': m.m_flags |= FORWARD; break;
+            case 'p': m.m_flags |= PRINTED; break;
+            case 'r': m.m_flags |= REPLIED; break;
+            default:
+                if (core_state.glob_flags & WARNING)
+                    print(std::string("unknown msg status flag: ") + c + "\n");
+            }
+        }
+    }
+
+    void settle_dates(message_t& m) {
+        if (!m.m_date_sent.empty() && m.m_date_recv.empty()) {
+            m.m_date_recv = m.m_date_sent;
+        } else if (m.m_date_sent.empty() && !m.m_date_recv.empty()) {
+            m.m_date_sent = m.m_date_recv;
+        } else if (m.m_date_sent.empty()) {
+            print("Message " + std::to_string(cnt_ + 1) + " has *no* date!?\n");
+            m.m_date_recv = m.m_date_sent = NO_DATE;
+        }
+    }
+
+    bool put(std::string_view s) {
+        if (ro_) return true;
+        if (out_.put(s)) return true;
+        write_failed();
+        return false;
+    }
+
+    bool sync() {
+        if (out_.sync()) return true;
+        write_failed();
+        return false;
+    }
+
+    void write_failed() {
+        sys_error(core_state.tempfile_name, out_.error());
+        abandon(out_.boundary());
+    }
+
+    // The message being read when the folder could not be read further is not whole.
+    void read_failed() {
+        sys_error("Unable to read " + path_);
+        int n = folder_state.msg_cnt;
+        abandon(mode_ != LOAD_REPLACE && n > first_ ? folder_state.msg[n - 1].m_offset : std::numeric_limits<std::int64_t>::max());
+    }
+
+    // Stops the load: the messages that may not be whole in the working copy (those from
+    // offset on) leave the table, and reading would resume at the first of them.
+    void abandon(std::int64_t offset) {
+        failed_ = true;
+        incomplete_ = true;
+        if (mode_ == LOAD_REPLACE) return;
+        while (folder_state.msg_cnt > first_ &&
+               folder_state.msg[folder_state.msg_cnt - 1].m_offset >= offset)
+            drop_last();
+        if (found_ > 0) resume_pos_ = sep_pos_[folder_state.msg_cnt];
+    }
+
+    void finish_copy(platform::file_t& copy) {
+        if (!incomplete_) sync();
+        if (copy.close() != 0 && !incomplete_) {
+            sys_error(core_state.tempfile_name);
+            abandon(out_.boundary());
+        }
+    }
+
+    void end_of_folder(const std::string& path, const folder_reader_t& in) {
+        if (found_ > 0 && mode_ != LOAD_APPEND) core_state.glob_flags |= DO_UPDATE;
+        if (!failed_ && found_ > 0) {
+            message_t& last = folder_state.msg[mode_ == LOAD_REPLACE ? index_ : cnt_ - 1];
+            last.m_size = (ro_ ? in.pos() : out_.pos()) - last.m_offset;
+            last.m_lines = lines_;
+        }
+        if (failed_ && mode_ == LOAD_REPLACE) folder_state.msg[index_] = saved_;
+        if (found_ == 0) {
+            if (mode_ == LOAD_REPLACE)
+                print("File not left in correct message format.\n");
+            else if (any_line_ && (was_empty_ || mode_ == LOAD_MERGE))
+                print("\"" + path + "\" does not seem to be a folder\n");
+            else if (!any_line_ && was_empty_)
+                failed_ = false;
+        }
+        if (mode_ == LOAD_APPEND)
+            folder_state.msg[folder_state.msg_cnt].m_offset =
+                limit_hit_ || incomplete_ ? resume_pos_ : in.pos();
+    }
+
+    const int mode_;
+    msg_list_t* const list_;
+    const int index_;
+    const bool ro_;
+    const std::time_t now_;
+    std::vector<std::int64_t> sep_pos_;  // folder offset of each new message's separator
+    copy_writer_t out_;
+    message_t saved_;            // the record the replace mode restores on failure
+    std::string path_;           // the folder being read
+    int cnt_ = 0;                // the record being filled
+    int first_ = 0;              // the first record of this load
+    int found_ = 0;              // separators that started a message
+    int lines_ = 0;              // lines of the message being read
+    bool failed_ = true;         // nothing loaded yet
+    bool was_empty_ = false;     // the table was empty before the load
+    bool any_line_ = false;      // the folder had any line
+    bool limit_hit_ = false;     // the table filled up
+    bool incomplete_ = false;    // a read or write error cut the load short
+    std::int64_t resume_pos_ = 0;  // where a stopped load would go on reading the folder
+};
+
+}  // namespace
+
+std::optional<std::string> separator_date(std::string_view line) {
+    return separator_date_at(line, platform::now());
+}
+
+int load_folder(const std::string& path, int mode, msg_list_t* list, int index) {
+    loader_t loader(mode, list, index);
+    return loader.run(path);
+}
+
+}  // namespace pelm

@@ -1,0 +1,138 @@
+#include "folder/lock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "core/core.h"
+#include "folder/file_open.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+
+namespace pelm {
+namespace {
+
+// While waiting for a lock an interrupt only ends the wait instead of abandoning the
+// command.
+class wait_hook_guard_t {
+public:
+    wait_hook_guard_t() {
+        core_state.glob_flags &= ~WAS_INTR;
+        platform::set_poll_hook(note_interrupt);
+    }
+    ~wait_hook_guard_t() {
+        core_state.glob_flags &= ~WAS_INTR;
+        platform::set_poll_hook(check_signals);
+    }
+    wait_hook_guard_t(const wait_hook_guard_t&) = delete;
+    wait_hook_guard_t& operator=(const wait_hook_guard_t&) = delete;
+};
+
+// Both locks or neither, so that two programs taking them in different orders never
+// hold one each.
+platform::lock_result_t try_locks(std::FILE* f, const std::string& path, bool exclusive,
+                                  bool want_dot, bool* dot_taken) {
+    *dot_taken = false;
+    platform::lock_result_t r = platform::try_lock_stream(f, exclusive);
+    if (r != platform::lock_result_t::ok || !want_dot) return r;
+    r = platform::try_dot_lock(path, dot_taken);
+    if (r != platform::lock_result_t::ok) {
+        int err = errno;
+        platform::unlock_stream(f);
+        errno = err;
+    }
+    return r;
+}
+
+}  // namespace
+
+locked_file_t::locked_file_t(platform::file_t file, std::string path, bool dot_lock)
+    : file_(std::move(file)), path_(std::move(path)), dot_lock_(dot_lock) {}
+
+locked_file_t::~locked_file_t() { unlock(); }
+
+locked_file_t::locked_file_t(locked_file_t&& o) noexcept
+    : file_(std::move(o.file_)), path_(std::move(o.path_)), dot_lock_(o.dot_lock_) {
+    o.dot_lock_ = false;
+}
+
+locked_file_t& locked_file_t::operator=(locked_file_t&& o) noexcept {
+    if (this != &o) {
+        unlock();
+        file_ = std::move(o.file_);
+        path_ = std::move(o.path_);
+        dot_lock_ = o.dot_lock_;
+        o.dot_lock_ = false;
+    }
+    return *this;
+}
+
+void locked_file_t::unlock() {
+    if (file_) platform::unlock_stream(file_.get());
+    if (dot_lock_) platform::remove_dot_lock(path_);
+    dot_lock_ = false;
+}
+
+int locked_file_t::close() {
+    if (!file_) return 0;
+    // Written data reaches the file before the lock goes.
+    int flushed = std::fflush(file_.get());
+    int err = errno;
+    unlock();
+    int closed = file_.close();
+    if (flushed != 0) {
+        errno = err;
+        return -1;
+    }
+    return closed;
+}
+
+locked_file_t lock_fopen(const std::string& path, const char* mode) {
+    if (core_state.debug != 0 && is_set("deadlock")) {
+        var_unset(settings_state.set_list, "deadlock");
+        return {};
+    }
+    platform::file_t f = mask_fopen(path, mode);
+    if (!f) return {};
+    bool exclusive = std::strcmp(mode, "r") != 0;
+    bool want_dot = path == core_state.spool_mailbox;
+    wait_hook_guard_t hook;
+    bool waited = false;
+    bool dot_taken = false;
+    for (;;) {
+        platform::lock_result_t r = try_locks(f.get(), path, exclusive, want_dot, &dot_taken);
+        if (r == platform::lock_result_t::ok) break;
+        if (r == platform::lock_result_t::error) {
+            int err = errno;
+            if (waited && !(core_state.glob_flags & REDIRECT)) print("\n");
+            sys_error("Unable to lock \"" + path + "\"", err);
+            return {};
+        }
+        if (!(core_state.glob_flags & REDIRECT)) {
+            print(waited ? "." : "\nwaiting to lock");
+            flush_output();
+        }
+        waited = true;
+        platform::sleep_seconds(1);
+        platform::poll();
+        if (core_state.glob_flags & WAS_INTR) {
+            if (!(core_state.glob_flags & REDIRECT)) print("\n");
+            return {};
+        }
+    }
+    if (waited && !(core_state.glob_flags & REDIRECT)) print("\n");
+    return locked_file_t(std::move(f), path, dot_taken);
+}
+
+int close_lock(locked_file_t& file) { return file.close(); }
+
+void note_interrupt() {
+    if (!platform::signal_pending()) return;
+    platform::drop_interrupt();
+    if (platform::signal_pending())
+        check_signals();
+    else
+        core_state.glob_flags |= WAS_INTR;
+}
+
+}  // namespace pelm

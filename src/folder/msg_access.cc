@@ -1,0 +1,107 @@
+#include "folder/msg_access.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdio>
+
+#include "core/core.h"
+#include "folder/folder_state.h"
+#include "platform/files.h"
+
+namespace pelm {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The line ends the header block: nothing but blanks before its line end.
+bool ends_header(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && is_blank(line[i])) ++i;
+    return i < line.size() && (line[i] == '\n' || line[i] == '\r');
+}
+
+// line is "NAME:..." with NAME equal to name in any case; *value gets what follows ':'.
+bool names(std::string_view line, std::string_view name, std::string_view* value) {
+    if (line.size() <= name.size() || line[name.size()] != ':') return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (lower(line[i]) != lower(name[i])) return false;
+    *value = line.substr(name.size() + 1);
+    return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+    std::size_t b = 0;
+    while (b < text.size() && is_blank(text[b])) ++b;
+    std::size_t e = text.size();
+    while (e > b && is_space(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
+// The value grows by whole pieces only while it stays below the limit of one line.
+void append_piece(std::string& result, std::string_view piece) {
+    std::size_t grown = result.size() + (result.empty() ? 0 : 1) + piece.size();
+    if (grown >= MAXLINELEN) return;
+    if (!result.empty()) result += ' ';
+    result += piece;
+}
+
+}  // namespace
+
+std::optional<std::string> msg_get(int n, std::size_t len) {
+    std::FILE* f = folder_state.tmpf.get();
+    const message_t& m = folder_state.msg[n];
+    int err = EBADF;
+    if (f && std::fseek(f, static_cast<long>(m.m_offset), SEEK_SET) == 0) {
+        if (len == 0) return std::string();
+        std::string line;
+        platform::read_line(f, line, len - 1);
+        return line;
+    }
+    if (f) err = errno;
+    sys_error("fseek in " + core_state.tempfile_name + " (msg " + std::to_string(n + 1) +
+                  ", folder=" + core_state.mailfile + ")",
+              err);
+    core_state.glob_flags |= READ_ONLY;
+    return std::nullopt;
+}
+
+std::optional<std::string> header_field(int n, std::string_view name) {
+    if (!msg_get(n, 0)) return std::nullopt;
+    std::FILE* f = folder_state.tmpf.get();
+    // A message that ends without a body must not lend its reader the next one's headers.
+    std::int64_t left = folder_state.msg[n].m_size;
+    std::string result;
+    std::string line, rest;
+    bool taking = false;
+    while (left > 0) {
+        std::size_t max = static_cast<std::size_t>(std::min<std::int64_t>(left, MAXLINELEN));
+        if (!platform::read_line(f, line, max)) break;
+        left -= static_cast<std::int64_t>(line.size());
+        // The tail of an overlong line is part of that line, never a header of its own.
+        while (line.back() != '\n' && left > 0) {
+            max = static_cast<std::size_t>(std::min<std::int64_t>(left, MAXLINELEN));
+            if (!platform::read_line(f, rest, max)) break;
+            left -= static_cast<std::int64_t>(rest.size());
+            if (rest.back() == '\n') break;
+        }
+        if (ends_header(line)) break;
+        std::string_view value;
+        if (is_blank(line[0])) {
+            if (taking) append_piece(result, trimmed(line));
+            continue;
+        }
+        taking = names(line, name, &value);
+        if (!taking) continue;
+        if (!result.empty() && result.size() < MAXLINELEN - 1) result += ',';
+        append_piece(result, trimmed(value));
+    }
+    if (!result.empty() && result.back() == ',') result.pop_back();
+    if (result.empty()) return std::nullopt;
+    return result;
+}
+
+}  // namespace pelm

@@ -1,0 +1,23 @@
+// Reading message text from the working copy: the one way other subsystems reach a
+// message's lines (apart from copy_msg). Both leave the working copy's stream positioned
+// inside the message; callers stop reading after m_size bytes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelm {
+
+// Positions the working copy at message index n. With len > 0 also reads and returns its
+// first line (at most len - 1 bytes, line end kept); with len 0 returns "". None when it
+// cannot position: "fseek in %s (msg %d, folder=%s)" is reported and READ_ONLY set.
+std::optional<std::string> msg_get(int n, std::size_t len);
+
+// The value of header name (any case) of message index n: several headers of that name
+// joined by ", ", folded lines joined by one blank, at most 510 bytes. None when the
+// message has no such header or its value is empty.
+std::optional<std::string> header_field(int n, std::string_view name);
+
+}  // namespace pelm

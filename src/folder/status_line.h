@@ -1,0 +1,17 @@
+// The one-line report on the current folder and the prompt, both counted over the table.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pelm {
+
+// which 0: prints "\"FOLDER\"[ [read only]]: N message[s], N new, N unread" and a newline,
+// the folder shortened by trim_filename. which 1: prints the prompt (no newline).
+void status_line(int which);
+
+// The path shortened for display: "+" for the folder directory, "~" for the home
+// directory, relative to the variable cwd; otherwise unchanged. Only '/' separates.
+std::string trim_filename(std::string_view path);
+
+}  // namespace pelm

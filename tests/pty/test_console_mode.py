@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""The console is raw while pelm reads at its prompt and back in its saved mode whenever
+pelm ends: after quit, after exit, and after a termination signal. Ctrl-C at the prompt
+abandons the line and shows a new prompt."""
+import argparse
+import os
+import signal
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+sys.path.insert(0, os.path.join(here, "..", "lib"))
+from ptyrun import PtySession, describe_mode, is_raw  # noqa: E402
+from sandbox import Sandbox  # noqa: E402
+
+PROMPT = "Msg 0 of 0: "
+
+
+def session(opts, box):
+    return PtySession([opts.pelm, "-n!", "-S"], env=box.env(), cwd=box.home)
+
+
+def check_restored(s, what):
+    mode = s.termios()
+    if mode != s.initial_termios:
+        raise AssertionError("%s: terminal left as %s, was %s" %
+                             (what, describe_mode(mode), describe_mode(s.initial_termios)))
+
+
+def test_raw_at_prompt_and_restored_by_quit(opts, box):
+    with session(opts, box) as s:
+        s.expect(PROMPT)
+        if not is_raw(s.termios()):
+            raise AssertionError("not raw at the prompt: " + describe_mode(s.termios()))
+        s.send("quit\r")
+        status = s.wait()
+        if status != 0:
+            raise AssertionError("quit: exit status %d" % status)
+        check_restored(s, "quit")
+
+
+def test_restored_by_exit_and_termination(opts, box):
+    with session(opts, box) as s:
+        s.expect(PROMPT)
+        s.send("x\r")
+        s.wait()
+        check_restored(s, "exit")
+    with session(opts, box) as s:
+        s.expect(PROMPT)
+        s.kill(signal.SIGTERM)
+        s.expect("software termination signal from kill")
+        status = s.wait()
+        if status != 15:
+            raise AssertionError("SIGTERM: exit status %d, expected 15" % status)
+        check_restored(s, "termination")
+
+
+def test_interrupt_at_prompt(opts, box):
+    with session(opts, box) as s:
+        s.expect(PROMPT)
+        s.send("echo never\x03")
+        s.expect("interrupt (rubout)")
+        s.expect(PROMPT)
+        s.send("echo alive\r")
+        s.expect("alive\r\n")
+        s.send("x\r")
+        s.wait()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--pelm", required=True)
+    ap.add_argument("--lib", required=True)
+    opts = ap.parse_args()
+    failed = 0
+    for name, fn in sorted(globals().items()):
+        if not name.startswith("test_"):
+            continue
+        box = Sandbox(opts.lib)
+        try:
+            fn(opts, box)
+            print("ok: " + name)
+        except Exception as e:  # report every case, then fail
+            failed += 1
+            print("FAIL: %s: %s" % (name, e))
+        finally:
+            box.remove()
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
