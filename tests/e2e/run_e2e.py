@@ -6,6 +6,7 @@ Case file format (lines outside blocks starting with "#" are comments):
   === name of the case
   args: -n! -S                 words for pelm (shell-like quoting); default: -i -n! -S
   env: NAME=value              added to the sandbox environment (repeatable)
+  unenv: NAME                  removed from the sandbox environment (repeatable)
   file: PATH <<END             a file made before the run, up to the line END
   stdin: <<END                 what pelm reads
   stdout: <<END                the whole standard output, exactly
@@ -67,6 +68,7 @@ class Case:
         self.line = line
         self.args = ["-i", "-n!", "-S"]
         self.env = {}
+        self.unenv = []
         self.files = []
         self.stdin = b""
         self.checks = []
@@ -112,6 +114,8 @@ def parse(path):
         elif key == "env":
             k, _, v = rest.partition("=")
             cur.env[k] = v
+        elif key == "unenv":
+            cur.unenv.append(rest)
         elif key == "file":
             cur.files.append((rest, block))
         elif key == "stdin":
@@ -147,6 +151,8 @@ def run_case(case, pelm, lib):
             with open(p, "wb") as f:
                 f.write(sub(content))
         env = box.env({k: box.subst(v) for k, v in case.env.items()})
+        for name in case.unenv:
+            env.pop(name, None)
         for cmd in case.runs:
             subprocess.run(box.subst(cmd), shell=True, cwd=box.root, env=env, check=True)
         args = [box.subst(a) for a in case.args]
