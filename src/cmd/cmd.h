@@ -39,6 +39,9 @@ extern cmd_state_t cmd_state;
 // over 511 characters ("argument list too long.\n").
 std::optional<word_vec_t> mk_argv(const std::string& line, bool expand);
 
+// The words joined with single blanks (traces and listings).
+std::string join_words(const argv_t& words);
+
 // History pass, plain split, alias expansion, expanding split. *prev_words (when given)
 // receives the line's unexpanded words, its history entry.
 std::optional<word_vec_t> make_command(const std::string& line, word_vec_t* prev_words);

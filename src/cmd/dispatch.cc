@@ -57,14 +57,6 @@ struct line_bits_guard_t {
     ~line_bits_guard_t() { clear_bits(DO_PIPE | IS_PIPE | IGN_SIGS); }
 };
 
-std::string joined(const argv_t& words) {
-    std::string out;
-    for (const std::string& w : words) {
-        if (!out.empty()) out += ' ';
-        out += w;
-    }
-    return out;
-}
 
 bool is_separator(const word_vec_t& vec, std::size_t k) {
     return k < vec.is_sep.size() && vec.is_sep[k] && (vec.words[k] == ";" || vec.words[k] == "|");
@@ -278,7 +270,7 @@ int exec_argv(int argc, argv_t& argv, msg_list_t* list) {
         return empty_command(list);
     // The backslash only kept the name from being taken as a command alias.
     if (argv[0][0] == '\\') argv[0].erase(0, 1);
-    if (core_state.debug != 0) print("executing: " + joined(argv) + "\n");
+    if (core_state.debug != 0) print("executing: " + join_words(argv) + "\n");
     bool armed = !(core_state.glob_flags & IGN_SIGS);
     try {
         return run_words(argv, list);

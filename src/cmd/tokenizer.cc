@@ -21,14 +21,6 @@ bool is_space(char c) {
 bool ends_word(char c) { return c == ' ' || c == '\t' || c == ';' || c == '|'; }
 bool is_sep_char(char c) { return c == ';' || c == '|'; }
 
-std::string joined(const argv_t& words) {
-    std::string out;
-    for (const std::string& w : words) {
-        if (!out.empty()) out += ' ';
-        out += w;
-    }
-    return out;
-}
 
 // One run over a line. The input is never changed, so the plain mode leaves the caller's
 // text as it was without having to put characters back.
@@ -131,6 +123,15 @@ bool split_words(splitter_t& s, word_vec_t& vec) {
 
 }  // namespace
 
+std::string join_words(const argv_t& words) {
+    std::string out;
+    for (const std::string& w : words) {
+        if (!out.empty()) out += ' ';
+        out += w;
+    }
+    return out;
+}
+
 std::optional<word_vec_t> mk_argv(const std::string& line, bool expand) {
     if (core_state.debug > 3) print("Working on: " + line + "\n");
     std::optional<std::string> expanded;
@@ -149,7 +150,7 @@ std::optional<word_vec_t> mk_argv(const std::string& line, bool expand) {
     if (s.errors > 0)
         vec.argc = -1;
     else if (core_state.debug > 3)
-        print("Made argv: " + joined(vec.words) + "\n");
+        print("Made argv: " + join_words(vec.words) + "\n");
     return vec;
 }
 

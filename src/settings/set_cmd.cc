@@ -2,32 +2,13 @@
 #include <string>
 
 #include "cmd/cmd.h"
+#include "cmd/msg_list.h"
 #include "core/core.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
 
 namespace pelm {
 namespace {
-
-// The text form of a message list: runs of three or more as "a-b", pairs as "a b", and a
-// blank after every run that stops short of the last message.
-std::string list_text(const msg_list_t& list) {
-    const int count = std::min(folder_state.msg_cnt, MAXMSGS);
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-        if (!list.test(i)) continue;
-        int j = i;
-        while (j + 1 < count && list.test(j + 1)) ++j;
-        out += std::to_string(i + 1);
-        if (j == i + 1)
-            out += " " + std::to_string(j + 1);
-        else if (j > i + 1)
-            out += "-" + std::to_string(j + 1);
-        if (j + 1 < count) out += ' ';
-        i = j;
-    }
-    return out;
-}
 
 void show_all_variable_help() {
     pager_start();
@@ -67,7 +48,7 @@ int unset_names(const std::string& base, name_list& list, const argv_t& argv) {
 // incoming list as its value.
 void set_from_pipe(const std::string& word, const msg_list_t* list) {
     std::string name = word.substr(0, word.find('='));
-    std::string text = list ? list_text(*list) : std::string();
+    std::string text = list ? list_to_str(*list, folder_state.msg_cnt) : std::string();
     if (text.empty() && !is_set(name)) return;
     (void)var_set(settings_state.set_list, {name, "=", text});
 }
