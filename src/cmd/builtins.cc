@@ -12,6 +12,7 @@
 #include "core/core.h"
 #include "folder/copyback.h"
 #include "folder/folder.h"
+#include "view/summary.h"
 
 namespace pelm {
 namespace {
@@ -19,10 +20,11 @@ namespace {
 // ---- Stand-ins for the modules that later take these steps over ----
 
 // The header-summary formatter's text for message index n with fmt as the format, its
-// fixed 9-character prefix already dropped. Stand-in: the format itself.
+// fixed 9-character prefix already dropped. The sender is shown as written, not as the
+// "TO: " form that listings give the user's own mail.
 std::string header_text(int n, const std::string& fmt) {
-    (void)n;
-    return fmt;
+    std::string line = format_hdr(n, fmt, 0);
+    return line.size() > 9 ? line.substr(9) : std::string();
 }
 
 // eval -m: the line decoded as key notation and pushed as macro input; 0, or -1.

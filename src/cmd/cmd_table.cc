@@ -10,7 +10,9 @@
 #include "folder/file_open.h"
 #include "folder/folder_cmd.h"
 #include "settings/settings.h"
+#include "view/delete.h"
 #include "view/flags.h"
+#include "view/headers_cmd.h"
 
 namespace pelm {
 namespace {
@@ -24,12 +26,17 @@ const std::vector<command_entry_t> cmd_table = {
     {"unignore", set_cmd},
     {"version", version_cmd},
     {"help", help_cmd},
+    {"headers", headers_cmd},
     {"folder", folder_cmd},
     {"update", folder_cmd},
     {"exit", quit_cmd},
     {"quit", quit_cmd},
     {"folders", folders_cmd},
     {"merge", merge_cmd},
+    {"preserve", preserve_cmd},
+    {"unpreserve", preserve_cmd},
+    {"delete", delete_cmd},
+    {"undelete", delete_cmd},
     {"echo", echo_cmd},
     {"flags", flags_cmd},
     {"eval", eval_cmd},
@@ -41,7 +48,26 @@ const std::vector<command_entry_t> ucb_cmd_table = {
     {"x", quit_cmd},
     {"q", quit_cmd},
     {"xit", quit_cmd},
+    {":a", headers_cmd},
+    {":d", headers_cmd},
+    {":r", headers_cmd},
+    {":o", headers_cmd},
+    {":u", headers_cmd},
+    {":n", headers_cmd},
+    {":s", headers_cmd},
+    {":p", headers_cmd},
+    {"z", headers_cmd},
+    {"z-", headers_cmd},
+    {"z+", headers_cmd},
+    {"h", headers_cmd},
+    {"H", headers_cmd},
+    {"d", delete_cmd},
+    {"dt", delete_cmd},
+    {"dp", delete_cmd},
+    {"u", delete_cmd},
     {"fo", folder_cmd},
+    {"pre", preserve_cmd},
+    {"unpre", preserve_cmd},
 };
 
 // Commands "?" does not show.

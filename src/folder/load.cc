@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <vector>
@@ -25,8 +27,10 @@ constexpr std::size_t CHAIN_LINE = 255;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// The first byte decides for nearly every line, before any call is made.
 bool starts_with(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
+    return s.size() >= prefix.size() && s[0] == prefix[0] &&
+           std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
 }
 
 std::string_view without_line_end(std::string_view s) {
@@ -60,12 +64,66 @@ std::optional<std::string> separator_date_at(std::string_view line, std::time_t 
     return parse_date(without_line_end(line.substr(i + 1)), core_state.glob_flags & ~WARNING, now);
 }
 
+// Appends to the working copy, keeping its end offset. Runs of pieces that lie next to
+// each other in the reader's buffer go out as one write, straight to the file, so that
+// what the file holds is always known exactly (boundary()).
+class copy_writer_t {
+public:
+    // f must be unbuffered.
+    void open(std::FILE* f, std::int64_t pos) {
+        f_ = f;
+        pos_ = boundary_ = pos;
+    }
+    // A piece of the reader's buffer: it stays valid until the reader calls flush_pending().
+    bool put_piece(std::string_view s) {
+        if (err_ != 0) return false;
+        if (pending_.data() + pending_.size() == s.data()) {
+            pending_ = std::string_view(pending_.data(), pending_.size() + s.size());
+        } else {
+            if (!flush_pending()) return false;
+            pending_ = s;
+        }
+        pos_ += static_cast<std::int64_t>(s.size());
+        return true;
+    }
+    // Any other text, written before anything that follows.
+    bool put(std::string_view s) {
+        if (!flush_pending()) return false;
+        pos_ += static_cast<std::int64_t>(s.size());
+        return write(s);
+    }
+    bool flush_pending() {
+        if (err_ != 0) return false;
+        std::string_view run = pending_;
+        pending_ = {};
+        return write(run);
+    }
+    int error() const { return err_; }
+    std::int64_t pos() const { return pos_; }
+    std::int64_t boundary() const { return boundary_; }
+
+private:
+    bool write(std::string_view s) {
+        std::size_t done = s.empty() ? 0 : std::fwrite(s.data(), 1, s.size(), f_);
+        boundary_ += static_cast<std::int64_t>(done);
+        if (done == s.size()) return true;
+        err_ = errno ? errno : EIO;
+        return false;
+    }
+    std::FILE* f_ = nullptr;
+    std::string_view pending_;
+    std::int64_t pos_ = 0;       // the end of what was put
+    std::int64_t boundary_ = 0;  // the end of what the file holds
+    int err_ = 0;
+};
+
 // The folder as pieces of at most one line. A piece that does not begin a line is the
 // tail of a long line: it is copied and counted, but never read as a separator, a header
 // or an empty line, so text inside a long line cannot split a message.
 class folder_reader_t {
 public:
-    folder_reader_t(std::FILE* f, std::int64_t pos) : f_(f), next_pos_(pos) {}
+    folder_reader_t(std::FILE* f, std::int64_t pos, copy_writer_t* writer)
+        : f_(f), writer_(writer), buf_(IO_BUFFER), next_pos_(pos) {}
 
     bool next() {
         if (pushed_) {
@@ -74,8 +132,11 @@ public:
         }
         piece_pos_ = next_pos_;
         line_start_ = next_starts_;
-        if (!platform::read_line(f_, piece_, MAXLINELEN)) return false;
-        next_pos_ += static_cast<std::int64_t>(piece_.size());
+        std::size_t n = piece_length();
+        if (n == 0) return false;
+        piece_ = std::string_view(buf_.data() + beg_, n);
+        beg_ += n;
+        next_pos_ += static_cast<std::int64_t>(n);
         next_starts_ = piece_.back() == '\n';
         return true;
     }
@@ -87,53 +148,59 @@ public:
         }
     }
 
-    const std::string& piece() const { return piece_; }
+    std::string_view piece() const { return piece_; }
     bool line_start() const { return line_start_; }
     std::int64_t piece_pos() const { return piece_pos_; }
     std::int64_t pos() const { return pushed_ ? piece_pos_ : next_pos_; }
-    bool failed() const { return std::ferror(f_) != 0; }
+    // The error that ended the reading early, 0 for none.
+    int error() const { return err_; }
+    // How often the buffer was moved: a piece taken before is valid while this stays.
+    unsigned refills() const { return refills_; }
 
 private:
+    // Up to and including the next LF, at most one line's length.
+    std::size_t piece_length() {
+        for (bool refilled = false;; refilled = true) {
+            std::size_t avail = std::min(end_ - beg_, MAXLINELEN);
+            const char* at = buf_.data() + beg_;
+            if (const void* nl = std::memchr(at, '\n', avail))
+                return static_cast<std::size_t>(static_cast<const char*>(nl) - at) + 1;
+            if (avail == MAXLINELEN || eof_ || refilled) return avail;
+            refill();
+        }
+    }
+
+    void refill() {
+        // Pieces still waiting to be written live in the buffer about to be moved.
+        if (writer_) writer_->flush_pending();
+        ++refills_;
+        std::memmove(buf_.data(), buf_.data() + beg_, end_ - beg_);
+        end_ -= beg_;
+        beg_ = 0;
+        while (end_ < buf_.size()) {
+            std::size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
+            end_ += got;
+            if (got == 0) {
+                eof_ = true;
+                if (std::ferror(f_)) err_ = errno ? errno : EIO;
+                return;
+            }
+        }
+    }
+
     std::FILE* f_;
-    std::string piece_;
+    copy_writer_t* writer_;
+    std::vector<char> buf_;
+    std::size_t beg_ = 0, end_ = 0;  // the unread part of buf_
+    bool eof_ = false;
+    int err_ = 0;
+    std::string_view piece_;
     std::int64_t piece_pos_ = 0;
     std::int64_t next_pos_;
     bool line_start_ = true;
     bool next_starts_ = true;  // folders are read from a line's start
     bool pushed_ = false;
-};
-
-// Appends to the working copy, keeping its end offset. sync() at each message boundary
-// makes everything before that boundary known to be written.
-class copy_writer_t {
-public:
-    void open(std::FILE* f, std::int64_t pos) {
-        f_ = f;
-        pos_ = boundary_ = pos;
-    }
-    bool put(std::string_view s) {
-        if (std::fwrite(s.data(), 1, s.size(), f_) != s.size()) return fail();
-        pos_ += static_cast<std::int64_t>(s.size());
-        return true;
-    }
-    bool sync() {
-        if (std::fflush(f_) != 0) return fail();
-        boundary_ = pos_;
-        return true;
-    }
-    int error() const { return err_; }
-    std::int64_t pos() const { return pos_; }
-    std::int64_t boundary() const { return boundary_; }
-
-private:
-    bool fail() {
-        err_ = errno;
-        return false;
-    }
-    std::FILE* f_ = nullptr;
-    std::int64_t pos_ = 0;
-    std::int64_t boundary_ = 0;  // written for sure up to here
-    int err_ = 0;
+    unsigned refills_ = 0;
 };
 
 // One run of load_folder.
@@ -145,18 +212,17 @@ public:
 
     int run(const std::string& path) {
         path_ = path;
-        std::vector<char> in_buf(IO_BUFFER);
-        std::vector<char> out_buf;
         locked_file_t folder = lock_fopen(path, "r");
         if (!folder) {
             sys_error("Unable to open " + path);
             return -1;
         }
-        std::setvbuf(folder.get(), in_buf.data(), _IOFBF, in_buf.size());
+        // The reader has its own buffer; fread goes straight into it.
+        std::setvbuf(folder.get(), nullptr, _IONBF, 0);
         std::int64_t start = choose_start();
         resume_pos_ = start;
         if (start > 0 && std::fseek(folder.get(), static_cast<long>(start), SEEK_SET) != 0) {
-            sys_error("Unable to open " + path);
+            sys_error("Unable to read " + path);
             return -1;
         }
         platform::file_t copy;
@@ -167,14 +233,13 @@ public:
                 sys_error("Unable to open " + core_state.tempfile_name + " for appending");
                 return -1;
             }
-            out_buf.resize(IO_BUFFER);
-            std::setvbuf(copy.get(), out_buf.data(), _IOFBF, out_buf.size());
+            std::setvbuf(copy.get(), nullptr, _IONBF, 0);
             std::fseek(copy.get(), 0, SEEK_END);
             out_.open(copy.get(), std::ftell(copy.get()));
         } else if (mode_ == LOAD_MERGE) {
             return -1;
         }
-        folder_reader_t in(folder.get(), start);
+        folder_reader_t in(folder.get(), start, ro_ ? nullptr : &out_);
         read_folder(in);
         if (!ro_) finish_copy(copy);
         end_of_folder(path, in);
@@ -212,7 +277,7 @@ private:
     void read_folder(folder_reader_t& in) {
         while (in.next()) {
             any_line_ = true;
-            const std::string& line = in.piece();
+            std::string_view line = in.piece();
             std::optional<std::string> date;
             if (in.line_start()) date = separator_date_at(line, now_);
             if (!date) {
@@ -220,19 +285,19 @@ private:
             } else if (mode_ == LOAD_REPLACE && found_ > 0) {
                 // The edited text stays one message.
                 ++lines_;
-                if (!put(">") || !put(line)) return;
+                if (!put(">") || !put_piece(line)) return;
             } else if (!start_message(in, *date)) {
                 return;
             }
         }
-        if (in.failed()) read_failed();
+        if (in.error() != 0) read_failed(in.error());
     }
 
     // A line that is not a separator: body text, or what comes before the first message.
     bool plain_line(folder_reader_t& in) {
         if (found_ > 0) {
             ++lines_;
-            return put(in.piece());
+            return put_piece(in.piece());
         }
         return in.piece()[0] == '\n';
     }
@@ -245,10 +310,13 @@ private:
             return false;
         }
         sep_pos_[cnt_] = in.piece_pos();
-        std::string sep = in.piece();
+        std::string_view sep = in.piece();
+        std::string sep_copy(sep);
+        std::optional<std::string> rewritten;
+        unsigned refills = in.refills();
         std::int64_t offset = in.piece_pos();
         if (!ro_) {
-            if (auto rewritten = forwarding_chain(in, date)) sep = *rewritten;
+            rewritten = forwarding_chain(in, date);
             offset = out_.pos();
         }
         if (cnt_ > 0 && lines_ > 0) {
@@ -256,7 +324,10 @@ private:
             prev.m_size = offset - prev.m_offset;
             prev.m_lines = lines_;
         }
-        if (!ro_ && (!sync() || !put(sep))) return false;
+        open_offset_ = offset;
+        // An unchanged separator still in the reader's buffer joins the run being written.
+        bool in_buffer = !rewritten && in.refills() == refills;
+        if (!(in_buffer ? put_piece(sep) : put(rewritten ? *rewritten : sep_copy))) return false;
         message_t& m = folder_state.msg[cnt_];
         m.m_offset = offset;
         m.m_flags = UNREAD;
@@ -279,8 +350,9 @@ private:
         std::snprintf(text, sizeof text, "WARNING: exceeded %d messages.\n", MAXMSGS - mode_);
         print(text);
         print("Not all messages have been loaded.\n");
-        // The message before has no known length yet: it goes too.
-        drop_last();
+        // The message before has no known length yet: it goes too, unless an earlier load
+        // finished it.
+        if (folder_state.msg_cnt > first_) drop_last();
         failed_ = true;
         limit_hit_ = true;
         resume_pos_ = in.piece_pos();
@@ -302,7 +374,7 @@ private:
                 in.unread();
                 break;
             }
-            std::string_view line = std::string_view(in.piece()).substr(0, CHAIN_LINE);
+            std::string_view line = in.piece().substr(0, CHAIN_LINE);
             std::size_t remote = line.find("remote from ");
             if (remote != std::string_view::npos) {
                 path += word_at(line, skip_blanks(line, remote + 12));
@@ -323,22 +395,22 @@ private:
     void read_header(folder_reader_t& in, message_t& m) {
         bool status_seen = false;
         while (in.next()) {
-            const std::string& line = in.piece();
+            std::string_view line = in.piece();
             bool whole = in.line_start();
             if (whole && ends_header(line)) {
                 in.unread();
                 return;
             }
             ++lines_;
-            if (!put(line)) return;
+            if (!put_piece(line)) return;
             if (!whole) continue;
             if (starts_with(line, "Date:")) {
-                auto d = parse_date(without_line_end(std::string_view(line).substr(5)),
+                auto d = parse_date(without_line_end(line.substr(5)),
                                     core_state.glob_flags, now_);
                 m.m_date_sent = d ? *d : std::string();
             } else if (!status_seen && starts_with(line, "Status:")) {
                 status_seen = true;
-                apply_status(std::string_view(line).substr(7), m);
+                apply_status(line.substr(7), m);
             }
         }
     }
@@ -383,8 +455,9 @@ private:
         return false;
     }
 
-    bool sync() {
-        if (out_.sync()) return true;
+    bool put_piece(std::string_view s) {
+        if (ro_) return true;
+        if (out_.put_piece(s)) return true;
         write_failed();
         return false;
     }
@@ -395,26 +468,32 @@ private:
     }
 
     // The message being read when the folder could not be read further is not whole.
-    void read_failed() {
-        sys_error("Unable to read " + path_);
-        int n = folder_state.msg_cnt;
-        abandon(mode_ != LOAD_REPLACE && n > first_ ? folder_state.msg[n - 1].m_offset : std::numeric_limits<std::int64_t>::max());
+    void read_failed(int err) {
+        sys_error("Unable to read " + path_, err);
+        abandon(open_offset_);
     }
 
-    // Stops the load: the messages that may not be whole in the working copy (those from
-    // offset on) leave the table, and reading would resume at the first of them.
-    void abandon(std::int64_t offset) {
+    // Where message k ends; the message still being read has no end yet.
+    std::int64_t end_of(int k) const {
+        const auto& msg = folder_state.msg;
+        if (k + 1 < folder_state.msg_cnt) return msg[k + 1].m_offset;
+        if (open_offset_ > msg[k].m_offset) return open_offset_;
+        return std::numeric_limits<std::int64_t>::max();
+    }
+
+    // Stops the load: the messages not wholly within the first `good` bytes leave the
+    // table, and reading would resume at the first of them.
+    void abandon(std::int64_t good) {
         failed_ = true;
         incomplete_ = true;
         if (mode_ == LOAD_REPLACE) return;
-        while (folder_state.msg_cnt > first_ &&
-               folder_state.msg[folder_state.msg_cnt - 1].m_offset >= offset)
+        while (folder_state.msg_cnt > first_ && end_of(folder_state.msg_cnt - 1) > good)
             drop_last();
         if (found_ > 0) resume_pos_ = sep_pos_[folder_state.msg_cnt];
     }
 
     void finish_copy(platform::file_t& copy) {
-        if (!incomplete_) sync();
+        if (!incomplete_ && !out_.flush_pending()) write_failed();
         if (copy.close() != 0 && !incomplete_) {
             sys_error(core_state.tempfile_name);
             abandon(out_.boundary());
@@ -449,6 +528,7 @@ private:
     const std::time_t now_;
     std::vector<std::int64_t> sep_pos_;  // folder offset of each new message's separator
     copy_writer_t out_;
+    std::int64_t open_offset_ = 0;  // where the message being read begins
     message_t saved_;            // the record the replace mode restores on failure
     std::string path_;           // the folder being read
     int cnt_ = 0;                // the record being filled

@@ -1,6 +1,7 @@
 #include "folder/status_line.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "core/core.h"
 #include "folder/folder_state.h"

@@ -1,5 +1,7 @@
 // Message viewing: header summaries, display and paging, flags and deletion, saving.
 //   view/flags      the flags command (and later delete, undelete, preserve)
+//   view/summary    format_hdr and hdr_line, the header summary formatter
+//   view/headers_cmd  headers, h, H, z, z+, z- and the flag selections :a ... :u
 // Files join this table as they land.
 #pragma once
 

@@ -1,0 +1,173 @@
+#include "send/reply_to.h"
+
+#include <utility>
+#include <vector>
+
+#include "core/core.h"
+#include "folder/msg_access.h"
+#include "settings/settings.h"
+
+namespace pelm {
+namespace {
+
+constexpr std::size_t FROM_LINE_MAX = 256;
+constexpr std::size_t REPLY_ROOM = 510;
+
+enum class source_t { header, return_path, from_line };
+
+struct sender_t {
+    std::string value;
+    source_t source = source_t::header;
+};
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The sender word of the separator line as a plain address; "" when there is none.
+std::string from_line_sender(const reply_message_t& m, int debug) {
+    auto line = m.from_line ? m.from_line() : std::nullopt;
+    if (!line || line->compare(0, 5, "From ") != 0) return {};
+    std::string_view rest = std::string_view(*line).substr(5);
+    std::size_t e = rest.find_first_of(" \t\r\n");
+    std::string out;
+    if (!from_line_to_address(rest.substr(0, e), &out, debug)) return {};
+    return out;
+}
+
+std::vector<std::string> header_names(std::string_view list) {
+    std::vector<std::string> names;
+    std::string word;
+    for (char c : list) {
+        if (is_blank(c) || c == ',' || c == ':') {
+            if (!word.empty()) names.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += lower(c);
+        }
+    }
+    if (!word.empty()) names.push_back(std::move(word));
+    return names;
+}
+
+std::optional<sender_t> from_reply_to_hdr(const reply_message_t& m,
+                                          const reply_settings_t& s) {
+    if (s.reply_to_hdr->empty()) return sender_t{from_line_sender(m, s.debug), source_t::from_line};
+    for (const std::string& name : header_names(*s.reply_to_hdr)) {
+        if (name == "from_") return sender_t{from_line_sender(m, s.debug), source_t::from_line};
+        if (auto v = m.header(name)) return sender_t{*v, source_t::header};
+    }
+    print("Warning: message contains no `reply_to_hdr' headers.\n");
+    return std::nullopt;
+}
+
+sender_t find_sender(const reply_message_t& m, const reply_settings_t& s) {
+    if (s.reply_to_hdr)
+        if (auto found = from_reply_to_hdr(m, s)) return *found;
+    for (const char* name : {"reply-to", "from", "return-path"})
+        if (auto v = m.header(name))
+            return {*v, std::string_view(name) == "return-path" ? source_t::return_path
+                                                                 : source_t::header};
+    return {from_line_sender(m, s.debug), source_t::from_line};
+}
+
+std::string first_name(const reply_message_t& m, const char* header) {
+    auto v = m.header(header);
+    std::string name;
+    if (v && !get_name_n_addr(*v, &name, nullptr)) name.clear();
+    return name;
+}
+
+// A bare sender from the envelope gets the name its headers give.
+std::string name_from_headers(const reply_message_t& m, source_t source) {
+    std::string name;
+    if (source == source_t::from_line) name = first_name(m, "resent-from");
+    if (name.empty()) name = first_name(m, "from");
+    if (name.empty()) name = first_name(m, "sender");
+    if (name.empty()) name = m.header("name").value_or("");
+    return name;
+}
+
+std::string named_address(std::string name, const std::string& address) {
+    std::size_t k = name.find_first_of("(<,\"");
+    if (k != std::string::npos && (name[k] == ',' || name[k] == '<')) name = "\"" + name + "\"";
+    return name + " <" + address + ">";
+}
+
+std::string sender_text(const reply_message_t& m, const sender_t& sender) {
+    std::string_view value = sender.value;
+    while (!value.empty() && is_blank(value.front())) value.remove_prefix(1);
+    std::string name, address;
+    if (!get_name_n_addr(value, &name, &address)) name.clear(), address.clear();
+    if (!name.empty() || sender.source == source_t::header) return std::string(value);
+    // Without an address there is no one to answer, whatever name the headers give.
+    if (address.empty()) return {};
+    name = name_from_headers(m, sender.source);
+    return name.empty() ? address : named_address(name, address);
+}
+
+void append_recipients(const reply_message_t& m, std::string* result) {
+    for (const char* name : {"resent-to", "to", "apparently-to", "resent-from"}) {
+        auto v = m.header(name);
+        if (!v || v->empty()) continue;
+        if (result->size() + 2 >= REPLY_ROOM) break;
+        std::size_t room = REPLY_ROOM - result->size() - 2;
+        *result += ", ";
+        *result += v->substr(0, room);
+    }
+}
+
+bool is_file_recipient(std::string_view a) {
+    if (a.empty()) return false;
+    char c = a[0];
+    if (c == '+' || c == '~' || c == '|' || c == '/' || c == '\\') return true;
+    return a.size() >= 3 && a[1] == ':' && (a[2] == '/' || a[2] == '\\');
+}
+
+std::vector<address_t> without_files(std::string_view list) {
+    std::vector<address_t> kept;
+    for (address_t& a : split_addresses(list))
+        if (!is_file_recipient(a.address)) kept.push_back(std::move(a));
+    return kept;
+}
+
+bool only_separators(std::string_view s) {
+    for (char c : s)
+        if (c != ',' && !is_blank(c)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string reply_to(const reply_message_t& message, bool all, const reply_settings_t& settings) {
+    std::string result = sender_text(message, find_sender(message, settings));
+    if (all) append_recipients(message, &result);
+    fix_up_addr(&result);
+    std::vector<address_t> addresses = without_files(result);
+    if (addresses.empty()) return {};
+    result = join_addresses(addresses);
+    if (settings.metoo) return result;
+    const address_t first = addresses.front();
+    take_me_off(&result, settings.me);
+    if (!only_separators(result)) return result;
+    // A reply to one's own message goes back to oneself.
+    return first.name.empty() ? first.address : first.name + " <" + first.address + ">";
+}
+
+std::string reply_to(int n, bool all) {
+    reply_message_t message;
+    message.header = [n](std::string_view name) { return header_field(n, name); };
+    message.from_line = [n] { return msg_get(n, FROM_LINE_MAX); };
+    reply_settings_t settings;
+    settings.reply_to_hdr = get_var("reply_to_hdr");
+    settings.metoo = is_set("metoo");
+    settings.me = own_addresses();
+    settings.debug = core_state.debug;
+    return reply_to(message, all, settings);
+}
+
+own_addresses_t own_addresses() {
+    return {core_state.login_name, {}, settings_state.own_hosts};
+}
+
+}  // namespace pelm

@@ -1,0 +1,46 @@
+// The reply address of a message: whom a reply goes to (the sender, or in "all" mode the
+// sender and the recipients). The core is pure: the message's headers, its separator line
+// and the settings come in as arguments. reply_to(n, all) reads them from the folder.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "send/address.h"
+
+namespace pelm {
+
+// What reply_to reads of one message.
+struct reply_message_t {
+    // The value of a header (any case), none when absent or empty.
+    std::function<std::optional<std::string>(std::string_view name)> header;
+    // The message's "From " separator line, none when it cannot be read.
+    std::function<std::optional<std::string>()> from_line;
+};
+
+// The settings reply_to obeys.
+struct reply_settings_t {
+    std::optional<std::string> reply_to_hdr;  // variable reply_to_hdr, none when unset
+    bool metoo = false;                       // variable metoo: keep the user's addresses
+    own_addresses_t me;                       // the user's addresses for take_me_off
+    int debug = 0;                            // the debug level
+};
+
+// The reply address(es) of a message, at most 510 characters before cleaning: the
+// reply_to_hdr headers, else Reply-To, From, Return-Path, else the separator line's
+// sender (with a name found in other headers). With all, the recipients are appended.
+// File and pipe recipients are dropped; the user's own addresses too unless metoo (a list
+// left empty then answers the user). "" when the message yields no sender. May print
+// "Warning: message contains no `reply_to_hdr' headers.\n" and address warnings.
+std::string reply_to(const reply_message_t& message, bool all, const reply_settings_t& settings);
+
+// reply_to of message index n of the current folder with the current settings.
+std::string reply_to(int n, bool all);
+
+// The user's own addresses as the current settings give them: the login name and the
+// variable hostname.
+own_addresses_t own_addresses();
+
+}  // namespace pelm

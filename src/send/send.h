@@ -1,0 +1,10 @@
+// Composition and delivery: letters, replies, their headers and addresses, the transport.
+//   send/bang      bang_form: the UUCP bang form of one bare address
+//   send/address   get_name_n_addr, the address walk, fix_up_addr, take_me_off,
+//                  from_line_to_address
+//   send/reply_to  reply_to: whom a reply to a message goes to
+#pragma once
+
+#include "send/address.h"
+#include "send/bang.h"
+#include "send/reply_to.h"
