@@ -5,10 +5,22 @@
 //   folder/paths      getpath and file_access
 //   folder/prompt     format_prompt, the prompt formatter
 //   folder/file_open  mask_fopen, reopen_empty, open_file, file_copy, the "open" command
+//   folder/load       load_folder: reading a folder into the table and the working copy
+//   folder/msg_access msg_get and header_field
+//   folder/folder_cmd folder, update, folders, merge, undigest, test_folder
+//   folder/lock       lock_fopen and close_lock
+//   folder/status_line  the folder's status report, trim_filename
+//   folder/copyback   writing the folder back, folder_changed
 #pragma once
 
 #include "folder/dates.h"
 #include "folder/folder_state.h"
 #include "folder/file_open.h"
+#include "folder/copyback.h"
+#include "folder/folder_cmd.h"
+#include "folder/load.h"
+#include "folder/lock.h"
+#include "folder/msg_access.h"
 #include "folder/paths.h"
+#include "folder/status_line.h"
 #include "folder/prompt.h"

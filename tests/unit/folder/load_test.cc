@@ -500,6 +500,43 @@ TEST_F(Load, TestFolderLooksAtTheFirstLineOnly) {
     EXPECT_EQ(test_folder((dir_ / "missing").string(), nullptr), 0);
 }
 
+// ---- The folder command's refusals and read-only decision ---------------------------------
+
+int run_folder_cmd(argv_t words, std::string* printed) {
+    testing::internal::CaptureStdout();
+    int r = folder_cmd(static_cast<int>(words.size()), words, nullptr);
+    std::fflush(stdout);
+    *printed = testing::internal::GetCapturedStdout();
+    return r;
+}
+
+TEST_F(Load, FolderCommandRefusals) {
+    spill(folder(), message("", "a\n"));
+    std::string printed;
+    core_state.glob_flags |= IS_SENDING;
+    EXPECT_EQ(run_folder_cmd({"update"}, &printed), -1);
+    EXPECT_EQ(printed, "You can't use the update command when sending.\n");
+    core_state.glob_flags &= ~IS_SENDING;
+    core_state.tempfile_name.clear();
+    EXPECT_EQ(run_folder_cmd({"fo", folder()}, &printed), -1);
+    EXPECT_EQ(printed, "You can't use the fo command in init files.\n");
+    EXPECT_EQ(folder_state.msg_cnt, 0);
+}
+
+TEST_F(Load, FolderWithoutWritePermissionOpensReadOnly) {
+    spill(folder(), message("", "a\n"));
+    fs::permissions(folder(), fs::perms::owner_read);
+    if (platform::file_access_host(folder(), platform::ACCESS_WRITE) == 0)
+        GTEST_SKIP() << "permissions do not refuse writing here (running as root)";
+    std::string printed;
+    EXPECT_EQ(run_folder_cmd({"folder", "-N", folder()}, &printed), 0);
+    EXPECT_TRUE(core_state.glob_flags & READ_ONLY);
+    EXPECT_NE(printed.find("/folder\" [read only]: 1 message, 1 new, 1 unread\n"), std::string::npos)
+        << printed;
+    ASSERT_TRUE(msg_get(0, 512));
+    EXPECT_EQ(*msg_get(0, 512), sep);
+}
+
 TEST_F(Load, MsgGetReadsTheSeparator) {
     ASSERT_EQ(load(message("", "a\n") + message("", "b\n")), 1);
     EXPECT_EQ(msg_get(1, 512), sep);
