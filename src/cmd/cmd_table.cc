@@ -6,13 +6,16 @@
 
 #include "cmd/builtins.h"
 #include "cmd/cmd.h"
+#include "cmd/source.h"
 #include "core/core.h"
 #include "folder/file_open.h"
 #include "folder/folder_cmd.h"
 #include "settings/settings.h"
 #include "view/delete.h"
+#include "view/display.h"
 #include "view/flags.h"
 #include "view/headers_cmd.h"
+#include "view/save.h"
 
 namespace pelm {
 namespace {
@@ -26,11 +29,20 @@ const std::vector<command_entry_t> cmd_table = {
     {"unignore", set_cmd},
     {"version", version_cmd},
     {"help", help_cmd},
+    {"next", readmsg},
+    {"previous", readmsg},
+    {"type", readmsg},
+    {"print", readmsg},
+    {"top", readmsg},
+    {"source", source_cmd},
     {"headers", headers_cmd},
     {"folder", folder_cmd},
     {"update", folder_cmd},
     {"exit", quit_cmd},
     {"quit", quit_cmd},
+    {"write", save_msg},
+    {"save", save_msg},
+    {"copy", save_msg},
     {"folders", folders_cmd},
     {"merge", merge_cmd},
     {"preserve", preserve_cmd},
@@ -45,6 +57,15 @@ const std::vector<command_entry_t> cmd_table = {
 
 // Short forms sharing the real commands' handlers.
 const std::vector<command_entry_t> ucb_cmd_table = {
+    {"t", readmsg},
+    {"n", readmsg},
+    {"p", readmsg},
+    {"+", readmsg},
+    {"-", readmsg},
+    {"P", readmsg},
+    {"Print", readmsg},
+    {"T", readmsg},
+    {"Type", readmsg},
     {"x", quit_cmd},
     {"q", quit_cmd},
     {"xit", quit_cmd},
@@ -66,6 +87,9 @@ const std::vector<command_entry_t> ucb_cmd_table = {
     {"dp", delete_cmd},
     {"u", delete_cmd},
     {"fo", folder_cmd},
+    {"s", save_msg},
+    {"co", save_msg},
+    {"w", save_msg},
     {"pre", preserve_cmd},
     {"unpre", preserve_cmd},
 };

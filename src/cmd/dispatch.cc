@@ -13,6 +13,7 @@
 #include "folder/folder.h"
 #include "platform/process.h"
 #include "settings/settings.h"
+#include "view/view.h"
 
 namespace pelm {
 

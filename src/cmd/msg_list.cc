@@ -336,6 +336,4 @@ int next_msg() {
     return 0;
 }
 
-void display_msg(int n, std::uint32_t) { folder_state.current_msg = n; }
-
 }  // namespace pelm

@@ -64,8 +64,4 @@ std::string list_to_str(const msg_list_t& list, int msg_cnt);
 // at the end of the table without wrap it stays and is returned.
 int next_msg();
 
-// Shows message index n on the screen with the copy flags. Until the viewer provides it,
-// only makes n the current message.
-void display_msg(int n, std::uint32_t flags);
-
 }  // namespace pelm

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "cmd/cmd.h"
+#include "cmd/expand.h"
 #include "core/core.h"
 
 namespace pelm {
 
-std::optional<std::string> expand_line(const std::string& line) { return line; }
+std::optional<std::string> expand_line(const std::string& line) { return expand_text(line); }
 
 namespace {
 

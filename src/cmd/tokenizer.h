@@ -10,7 +10,6 @@ namespace pelm {
 // Expands "~" words and "$" references of a command line up to its first unquoted ";"
 // (the text after it is expanded when its turn comes). Returns the expanded line, or none
 // after printing why it failed.
-// Stand-in until variable expansion exists: the line comes back unchanged.
 [[nodiscard]] std::optional<std::string> expand_line(const std::string& line);
 
 }  // namespace pelm

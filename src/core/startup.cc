@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "cmd/cmd.h"
+#include "cmd/source.h"
 #include "core/core.h"
 #include "core/environment.h"
 #include "core/options.h"
+#include "dos/glob.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -90,21 +92,10 @@ void create_working_copy() {
 }
 
 // quiet suppresses the banner when set without a value or when it holds the word
-// "startup" set off by blanks, commas or backslashes.
+// "startup" set off by blanks or commas.
 bool quiet_about_startup() {
     auto quiet = get_var("quiet");
-    if (!quiet) return false;
-    const std::string& q = *quiet;
-    if (q.empty()) return true;
-    auto is_sep = [](char c) { return c == ' ' || c == ',' || c == '\\'; };
-    const std::string word = "startup";
-    for (std::size_t at = q.find(word); at != std::string::npos; at = q.find(word, at + 1)) {
-        bool starts = at == 0 || is_sep(q[at - 1]);
-        std::size_t end = at + word.size();
-        bool ends = end == q.size() || is_sep(q[end]);
-        if (starts && ends) return true;
-    }
-    return false;
+    return quiet && glob_match(*quiet, "{,{,*[ \\,]}startup{,[ \\,]*}}");
 }
 
 }  // namespace
@@ -151,8 +142,14 @@ void pelm_main(int argc, char** argv) {
     leave_when_no_mail(preparse_options(words) != 0);
     std::size_t first_address = parse_options(words);
     set_cwd();
-    // The init files (-I, the library's pelm.rc, the user's own) are read here once the
-    // source command exists.
+    const option_record_t& options = core_state.option_record;
+    if (!options.init_file.empty()) cmd_line(source_command_line(options.init_file));
+    if (options.init_level > 0) cmd_line(source_command_line(core_state.lib_dir + "/pelm.rc"));
+    if (options.init_level > -1) {
+        // No words at all: the user's own init file, and nothing said when there is none.
+        argv_t none;
+        (void)source_cmd(0, none, nullptr);
+    }
     core_state.mailfile = core_state.option_record.folder;
     make_spool_absolute();
     if (platform::stdin_is_tty()) {
@@ -208,6 +205,11 @@ void pelm_main(int argc, char** argv) {
     }
     // The -H listing joins here.
     core_state.glob_flags |= DO_SHELL;
+    if (!opt.source_file.empty()) {
+        argv_t source_words{"source", opt.source_file};
+        (void)source_cmd(2, source_words, nullptr);
+        if (opt.exit_after_source) cleanup(0);
+    }
     main_loop();
 }
 
@@ -233,7 +235,11 @@ void main_loop() {
                     flush_output();
                     argv_t quit_words;
                     quit_cmd(0, quit_words, &core_state.msg_list);
-                    continue;
+                    // The write-back failed or was refused, and no input is left to
+                    // settle it: leave, keeping the working copy (it names itself).
+                    // Read-only, it never received the folder's text.
+                    if (!(core_state.glob_flags & READ_ONLY)) core_state.keep_tempfile = true;
+                    cleanup(1);
                 }
             }
             std::size_t start = line.find_first_not_of(" \t");

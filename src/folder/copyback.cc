@@ -1,26 +1,434 @@
 #include "folder/copyback.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/core.h"
 #include "folder/folder_state.h"
+#include "folder/load.h"
+#include "folder/lock.h"
+#include "folder/paths.h"
+#include "folder/status_line.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
+#include "term/term.h"
+#include "view/view.h"
 
 namespace pelm {
 
-int copyback(const char*) { return 1; }
+copyback_state_t copyback_state;
+
+namespace {
+
+// A large buffer keeps the rewrite of a big folder to few system calls.
+constexpr std::size_t WRITE_BUFFER = 256 * 1024;
+constexpr std::size_t ANSWER_LEN = 80;
+constexpr std::size_t NOTICE_LIMIT = 507;
+
+bool in_spool() { return core_state.mailfile == core_state.spool_mailbox; }
+
+// ---- mail that arrived meanwhile ----
+
+enum class arrived_t {
+    nothing,     // no news
+    messages,    // new messages are in the table now
+    shrunk,      // the system mailbox shrank: someone else rewrote it
+    unreadable,  // what arrived could not be read into the table
+};
+
+// Reads what arrived in the folder since it was read into the table, so that the rewrite
+// cannot drop it. A failed read is undone entirely (the working copy only grows), so that
+// every later write-back tries it again from the same place instead of writing over it.
+arrived_t load_arrived_mail() {
+    folder_state_t& fs = folder_state;
+    int cnt = fs.msg_cnt;
+    std::int64_t read_up_to = fs.msg[cnt].m_offset;
+    if (fs.folder_size < read_up_to || (in_spool() && fs.spool_size < fs.known_spool_size)) {
+        print("Someone changed \"" + core_state.mailfile + "\"!  ");
+        return arrived_t::shrunk;
+    }
+    // An earlier read may have gone past the size looked at then: nothing is new, and a
+    // read that finds no message would count as failed.
+    if (fs.folder_size == read_up_to) return arrived_t::nothing;
+    if (load_folder(core_state.mailfile, LOAD_APPEND) != 1) {
+        print("Can't load new mail: \"" + core_state.mailfile + "\" may be corrupted!\n");
+        core_state.glob_flags |= DO_UPDATE;
+        fs.msg_cnt = cnt;
+        fs.msg[cnt].m_offset = read_up_to;
+        fs.folder_size = read_up_to;
+        return arrived_t::unreadable;
+    }
+    // What was read is what the next change is measured from.
+    fs.folder_size = fs.msg[fs.msg_cnt].m_offset;
+    if (fs.spool_size == fs.known_spool_size) return arrived_t::nothing;
+    fs.known_spool_size = fs.spool_size;
+    if (fs.msg_cnt < fs.last_msg_cnt) {
+        core_state.glob_flags &= ~NEW_MAIL;
+    } else {
+        core_state.glob_flags |= NEW_MAIL;
+        if (fs.current_msg < 0) fs.current_msg = 0;
+    }
+    return arrived_t::messages;
+}
+
+bool quiet_about_new_mail() {
+    auto quiet = get_var("quiet");
+    if (!quiet) return false;
+    std::size_t i = 0;
+    while (i <= quiet->size()) {
+        std::size_t e = quiet->find_first_of(" \t,", i);
+        if (e == std::string::npos) e = quiet->size();
+        std::string word = quiet->substr(i, e - i);
+        for (char& c : word)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (word == "newmail") return true;
+        i = e + 1;
+    }
+    return false;
+}
+
+// Announces the messages the user has not been told about. 0 when messages went away
+// (the status report is printed instead).
+int tell_arrived_mail() {
+    folder_state_t& fs = folder_state;
+    if (fs.msg_cnt == fs.last_msg_cnt) return 1;
+    if (fs.msg_cnt < fs.last_msg_cnt) {
+        fs.last_msg_cnt = fs.msg_cnt;
+        status_line(0);
+        return 0;
+    }
+    if (!quiet_about_new_mail()) {
+        char head[64];
+        if (fs.msg_cnt - fs.last_msg_cnt == 1)
+            std::snprintf(head, sizeof head, "(#%d) ", fs.msg_cnt);
+        else
+            std::snprintf(head, sizeof head, "(#%d thru #%d)\n", fs.last_msg_cnt + 1, fs.msg_cnt);
+        std::string notice = std::string("New mail ") + head;
+        for (int i = fs.last_msg_cnt; i < fs.msg_cnt; ++i) {
+            std::string summary = hdr_line(i);
+            std::string line = " " + (summary.size() > 9 ? summary.substr(9) : std::string()) + "\n";
+            if (notice.size() + line.size() >= NOTICE_LIMIT) {
+                notice += "...\n";
+                break;
+            }
+            notice += line;
+        }
+        print(notice);
+    }
+    fs.last_msg_cnt = fs.msg_cnt;
+    return 1;
+}
+
+bool user_agrees(const char* question) {
+    core_state.glob_flags |= CNTD_CMD;
+    print(std::string(question) + " [n] ");
+    flush_output();
+    std::string answer;
+    if (edit_line(answer, ANSWER_LEN) < 0) return false;
+    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+// The folder changed on disk: read what arrived and, when there is news and the user can
+// be asked, ask. False when the write-back must not go on. A rewrite would destroy what
+// could not be read, or what someone else wrote into a system mailbox that shrank, so
+// neither goes ahead without the user's yes.
+bool take_changes(const char* question) {
+    arrived_t news = load_arrived_mail();
+    if (news == arrived_t::unreadable) {
+        print("Unable to update " + core_state.mailfile + ": new mail could not be read\n");
+        return false;
+    }
+    if (news == arrived_t::nothing) return true;
+    bool can_ask = question && !(core_state.glob_flags & REDIRECT);
+    if (!can_ask) {
+        if (news != arrived_t::shrunk) return true;
+        print("\nUnable to update " + core_state.mailfile + ": it was changed meanwhile\n");
+        return false;
+    }
+    if (tell_arrived_mail() != 1) return news != arrived_t::shrunk;
+    return user_agrees(question);
+}
+
+// ---- the rewrite ----
+
+enum class dest_t { dropped, folder, mbox };
+
+struct rewrite_t {
+    bool in_spool = false;     // the folder is the system mailbox
+    bool autodelete = false;   // read messages are dropped
+    bool hold = false;         // read messages stay
+    bool keepsave = false;     // saved messages stay
+    locked_file_t mbox;        // where read messages go, when open
+    std::string mbox_path;     // its path
+    bool mbox_whole = true;    // everything counted in saved reached the mbox
+    int kept = 0;              // messages written back
+    int saved = 0;             // messages moved to the mbox
+    int new_current = -1;      // the current message's index in the rewritten folder
+    bool failed = false;       // something failed: the working copy holds the mail
+};
+
+// Whether the file at path is empty or ends a line, so that what is appended begins one.
+bool ends_line(const std::string& path) {
+    platform::file_t f = platform::open_stream(path, "r");
+    if (!f || std::fseek(f.get(), -1, SEEK_END) != 0) return true;
+    return std::fgetc(f.get()) == '\n';
+}
+
+// The mbox of the system mailbox. None after a message, or when it is the folder itself
+// (whose messages then simply stay).
+locked_file_t open_mbox(std::string* path) {
+    auto value = get_var("mbox");
+    std::string name = value && !value->empty() ? *value : "~/mbox";
+    path_result_t p = getpath(name, 1);
+    if (p.kind == 1) {
+        print(p.path + " is a directory.\n");
+        return {};
+    }
+    if (p.kind == -1) {
+        print("Unable to open " + name + ": " + p.path + "\n");
+        return {};
+    }
+    if (p.path == core_state.mailfile) return {};
+    // Appending also creates it; a truncating open could lose what another program just
+    // put there.
+    locked_file_t f = lock_fopen(p.path, "a");
+    if (!f) {
+        sys_error("Unable to write to " + p.path);
+        return {};
+    }
+    // A message cut short by an earlier failed write must not swallow the next one.
+    if (!ends_line(p.path) && (std::fputc('\n', f.get()) == EOF || std::fflush(f.get()) != 0)) {
+        sys_error("Unable to write to " + p.path);
+        return {};
+    }
+    *path = p.path;
+    return f;
+}
+
+dest_t destination(const rewrite_t& rw, std::uint32_t f) {
+    if (f & DELETE) return dest_t::dropped;
+    if ((f & SAVED) && !rw.keepsave && !(f & PRESERVE) && rw.in_spool) return dest_t::dropped;
+    if (rw.autodelete && !(f & (PRESERVE | UNREAD))) return dest_t::dropped;
+    if ((f & (PRESERVE | UNREAD)) || rw.hold || !rw.mbox) return dest_t::folder;
+    return dest_t::mbox;
+}
+
+// "N" for message index n, after the kind's label when it starts a run of that kind.
+void trace_destination(dest_t d, int* last, int n) {
+    static constexpr const char* labels[] = {"\ndeleting message:", "\nsaving in spool:",
+                                             "\nsaving in mbox:"};
+    int kind = static_cast<int>(d);
+    std::string text = kind != *last ? labels[kind] : "";
+    *last = kind;
+    print(text + " " + std::to_string(n + 1));
+}
+
+void report_folder_lost(const char* what, int err) {
+    print("\n");
+    sys_error(what, err);
+    print("ALL mail left in " + core_state.tempfile_name + "\n");
+    print("Spool mailbox may be corrupted.\n");
+}
+
+void report_mbox_lost(const char* what, int err) {
+    print("\n");
+    sys_error(what, err);
+    print("Unresolved mail left in " + core_state.tempfile_name + "\n");
+}
+
+void walk(rewrite_t& rw, std::FILE* folder) {
+    int last = -1;
+    for (int i = 0; i < folder_state.msg_cnt; ++i) {
+        if (i == folder_state.current_msg) rw.new_current = rw.kept;
+        dest_t d = destination(rw, folder_state.msg[i].m_flags);
+        if (core_state.debug != 0) trace_destination(d, &last, i);
+        if (d == dest_t::dropped) continue;
+        std::FILE* out = d == dest_t::folder ? folder : rw.mbox.get();
+        if (copy_msg(i, out, UPDATE_STATUS) < 0) {
+            int err = errno;
+            if (d == dest_t::folder) {
+                report_folder_lost("WARNING: unable to write back to spool", err);
+            } else {
+                report_mbox_lost("WARNING: unable to write to mbox", err);
+                rw.mbox_whole = false;
+            }
+            rw.failed = true;
+            return;
+        }
+        ++(d == dest_t::folder ? rw.kept : rw.saved);
+    }
+}
+
+// After a failed rewrite the folder holds what was written of it, all of it in the table:
+// its size becomes the recorded one, and mail delivered after it is read from there.
+void remember_partial_folder() {
+    auto st = platform::file_status(core_state.mailfile);
+    if (!st) return;
+    folder_state_t& fs = folder_state;
+    fs.folder_size = st->size;
+    fs.msg[fs.msg_cnt].m_offset = st->size;
+    if (in_spool()) fs.spool_size = fs.known_spool_size = st->size;
+}
+
+std::string plural(int n) { return n == 1 ? "" : "s"; }
+
+// Step 13 to 16 once the walk and the closes are done: the outcome line, the removal of an
+// emptied folder, the mbox summary, the times. -1 when the folder file was removed.
+int finish(rewrite_t& rw, locked_file_t& lock) {
+    char text[64];
+    int result = 1;
+    bool lock_closed = false;
+    if (!rw.failed && rw.kept > 0) {
+        std::snprintf(text, sizeof text, ": saved %d message%s\n", rw.kept, plural(rw.kept).c_str());
+        print(text);
+    } else if (!rw.failed && (rw.in_spool || is_set("save_empty"))) {
+        print(": empty\n");
+    } else if (!rw.failed) {
+        // Removed while still locked, so that no writer is in the middle of it.
+        if (platform::remove_file(core_state.mailfile) != 0) {
+            int err = errno;
+            core_state.glob_flags |= CONT_PRNT;
+            sys_error(": cannot remove", err);
+        } else {
+            print(": removed\n");
+            result = -1;
+        }
+        (void)close_lock(lock);
+        lock_closed = true;
+    }
+    if (rw.saved > 0 && rw.mbox_whole) {
+        std::snprintf(text, sizeof text, "saved %d message%s in ", rw.saved, plural(rw.saved).c_str());
+        print(text + rw.mbox_path + "\n");
+    }
+    if (!rw.failed && rw.kept > 0 && rw.in_spool) {
+        // Read mail must not look like new mail to whoever watches the mailbox's times.
+        std::time_t now = platform::now();
+        if (platform::set_file_times(core_state.mailfile, now, now - 2) != 0) sys_error("utime");
+    }
+    if (rw.failed) remember_partial_folder();
+    if (!lock_closed && close_lock(lock) != 0) {
+        int err = errno;
+        if (!rw.failed) report_folder_lost("WARNING: unable to close spool", err);
+        rw.failed = true;
+    }
+    return rw.failed ? 0 : result;
+}
+
+// Interrupts are dropped while the folder is rewritten; a termination stays recorded and
+// is acted on once the rewrite is over.
+void drop_interrupts() { platform::drop_interrupt(); }
+
+class rewrite_signals_t {
+public:
+    rewrite_signals_t() {
+        core_state.glob_flags |= IGN_SIGS;
+        platform::set_poll_hook(drop_interrupts);
+    }
+    ~rewrite_signals_t() { platform::set_poll_hook(check_signals); }
+    rewrite_signals_t(const rewrite_signals_t&) = delete;
+    rewrite_signals_t& operator=(const rewrite_signals_t&) = delete;
+
+private:
+    flags_guard_t ign_sigs_{IGN_SIGS};
+};
+
+// Steps 7 to 17 with the folder locked. Result as copyback's.
+int rewrite(locked_file_t& lock) {
+    rewrite_t rw;
+    rw.in_spool = in_spool();
+    if (rw.in_spool) {
+        rw.autodelete = is_set("autodelete");
+        if (!rw.autodelete) rw.hold = is_set("hold");
+        if (!rw.autodelete && !rw.hold) rw.mbox = open_mbox(&rw.mbox_path);
+    }
+    std::vector<char> buffer(WRITE_BUFFER);
+    bool keep_before = core_state.keep_tempfile;
+    rewrite_signals_t quiet;
+    // From the truncation on, until the folder is whole again, the working copy is the
+    // only complete text: whatever ends the program meanwhile keeps it.
+    core_state.keep_tempfile = true;
+    platform::file_t folder = platform::open_stream(core_state.mailfile, "w");
+    if (!folder) {
+        int err = errno;
+        core_state.keep_tempfile = keep_before;
+        sys_error("WARNING: unable to reopen " + core_state.mailfile + " for update", err);
+        (void)close_lock(rw.mbox);
+        return 0;
+    }
+    std::setvbuf(folder.get(), buffer.data(), _IOFBF, buffer.size());
+    print("Updating \"" + core_state.mailfile + "\"");
+    flush_output();
+    rw.keepsave = is_set("keepsave");
+    walk(rw, folder.get());
+    if (rw.failed)
+        folder_state.current_msg = 0;
+    else if (rw.new_current == rw.kept)
+        folder_state.current_msg = rw.kept - 1;
+    else
+        folder_state.current_msg = rw.new_current;
+    if (folder.close() != 0 && !rw.failed) {
+        report_folder_lost("WARNING: unable to close spool", errno);
+        rw.failed = true;
+    }
+    if (rw.mbox && close_lock(rw.mbox) != 0) {
+        if (!rw.failed) report_mbox_lost("WARNING: unable to close mbox", errno);
+        rw.failed = true;
+        rw.mbox_whole = false;
+    }
+    rw.mbox = locked_file_t();
+    int result = finish(rw, lock);
+    if (!rw.failed) core_state.keep_tempfile = false;
+    return result;
+}
+
+}  // namespace
+
+int copyback(const char* question) {
+    bool changed = false;
+    for (;;) {
+        if (!copyback_state.first_call && !changed) changed = folder_changed() != 0;
+        if (changed && !take_changes(question)) return 0;
+        changed = false;
+        copyback_state.first_call = false;
+        // A folder left damaged by a failed write-back needs writing even when the table
+        // did not change since.
+        if (!(core_state.glob_flags & DO_UPDATE) && !core_state.keep_tempfile) return 1;
+        if (core_state.glob_flags & READ_ONLY) {
+            print("Unable to update " + core_state.mailfile + ": read only\n");
+            return 0;
+        }
+        if (folder_state.msg_cnt == 0) return 1;
+        locked_file_t lock = lock_fopen(core_state.mailfile, "r+");
+        if (!lock) {
+            sys_error("WARNING: unable to lock " + core_state.mailfile + " -- update aborted");
+            return 0;
+        }
+        // Mail may have arrived before the lock was ours; it must be in the table first.
+        if (folder_changed()) {
+            changed = true;
+            continue;
+        }
+        int result = rewrite(lock);
+        // A termination that arrived during the rewrite is acted on now.
+        platform::drop_interrupt();
+        platform::poll();
+        return result;
+    }
+}
 
 int folder_changed() {
-    bool in_spool = core_state.mailfile == core_state.spool_mailbox;
-    auto spool = platform::file_status(core_state.spool_mailbox);
-    if (spool)
-        folder_state.spool_size = spool->size;
-    else if (in_spool)
+    bool spool = in_spool();
+    auto spool_st = platform::file_status(core_state.spool_mailbox);
+    if (spool_st)
+        folder_state.spool_size = spool_st->size;
+    else if (spool)
         return 0;
     if (core_state.mailfile.empty() || (core_state.glob_flags & IS_SENDING)) return 0;
     std::int64_t size = 0;
-    if (in_spool) {
-        size = spool->size;
+    if (spool) {
+        size = spool_st->size;
     } else {
         auto st = platform::file_status(core_state.mailfile);
         if (!st) {

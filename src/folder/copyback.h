@@ -1,14 +1,26 @@
 // Writing the current folder back from the working copy, and the test whether the folder
-// file changed on disk since it was last looked at.
+// file changed on disk since it was last looked at. The working copy is never changed
+// here: when a write-back fails part-way it holds the only complete text, and the program
+// keeps it at exit (core_state.keep_tempfile).
 #pragma once
 
 namespace pelm {
 
-// Writes the folder back: renewed Status headers, deleted messages dropped, read messages
-// of the system mailbox moved to the mbox. question (none: ask nothing) is asked when the
-// folder changed on disk meanwhile. 1 written back or nothing to do, 0 not done (refused
-// or failed, reported), -1 the folder file was removed because no message was left.
-// Until the write-back exists this writes nothing and answers "nothing to do".
+// copyback's own state.
+struct copyback_state_t {
+    bool first_call = true;  // the first write-back of a run skips the change check
+};
+extern copyback_state_t copyback_state;
+
+// Writes the folder back: renewed Status headers, deleted messages dropped, and in the
+// system mailbox read messages moved to the mbox (or kept with hold, dropped with
+// autodelete), saved ones dropped unless keepsave or preserved. Mail that arrived in the
+// folder meanwhile is read into the table first; question (none: ask nothing) is asked
+// about it. 1 written back or nothing to do, 0 not done (refused or failed, reported), -1
+// the folder file was removed because no message was left. The current message keeps
+// pointing at the same message in the rewritten folder. A termination that arrives during
+// the rewrite is acted on after it.
+// On a failure part-way sets core_state.keep_tempfile (cleared by a later success).
 int copyback(const char* question);
 
 // 1 when the current folder's size differs from the recorded folder size (which is then

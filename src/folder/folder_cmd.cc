@@ -19,6 +19,7 @@
 #include "folder/paths.h"
 #include "folder/status_line.h"
 #include "platform/platform.h"
+#include "send/send.h"
 #include "settings/settings.h"
 #include "term/term.h"
 
@@ -110,7 +111,7 @@ struct folder_request_t {
     std::int64_t size = 0;  // the file's size when it was looked at
 };
 
-// The options; none when the help was shown instead (its result in *help).
+// The options; false when the help was shown instead (its result in *help).
 bool read_folder_options(const argv_t& argv, std::size_t* next, folder_request_t& req,
                          int* help) {
     std::uint32_t& flags = core_state.glob_flags;
@@ -155,11 +156,17 @@ bool choose_new_folder(const std::string& name, folder_request_t& req) {
 class ign_sigs_t {
 public:
     ign_sigs_t() { core_state.glob_flags |= IGN_SIGS; }
-    ~ign_sigs_t() { release(); }
+    ~ign_sigs_t() { core_state.glob_flags &= ~IGN_SIGS; }
     ign_sigs_t(const ign_sigs_t&) = delete;
     ign_sigs_t& operator=(const ign_sigs_t&) = delete;
-    void release() { core_state.glob_flags &= ~IGN_SIGS; }
 };
+
+// After a failed load the current message must still name a message of the table.
+int failed_reload() {
+    if (folder_state.current_msg >= folder_state.msg_cnt)
+        folder_state.current_msg = folder_state.msg_cnt > 0 ? 0 : -1;
+    return -1;
+}
 
 // Empties the table and the working copy and loads the folder (when load is positive).
 // 0, or -1 after a message.
@@ -175,7 +182,7 @@ int reload(const folder_request_t& req, int load) {
         reopen_empty(folder_state.tmpf, core_state.tempfile_name);
         if (!folder_state.tmpf) {
             sys_error("error truncating " + core_state.tempfile_name);
-            return -1;
+            return failed_reload();
         }
     }
     if (load > 0) {
@@ -185,13 +192,13 @@ int reload(const folder_request_t& req, int load) {
             folder_state.tmpf = platform::open_stream(core_state.mailfile, "r");
             if (!folder_state.tmpf && loaded == 1) {
                 sys_error(core_state.mailfile);
-                return -1;
+                return failed_reload();
             }
         }
         if (loaded < 1) {
             folder_state.last_msg_cnt = 0;
             folder_state.folder_size = req.size;
-            return -1;
+            return failed_reload();
         }
     }
     folder_state.last_msg_cnt = folder_state.msg_cnt;
@@ -487,21 +494,11 @@ int undigest_cmd(int argc, argv_t& argv, msg_list_t* list) {
 
 namespace {
 
-// The address of an article's "From: " text: what the angle brackets hold, else its first
-// word.
+// The bare address of an article's "From: " text; empty when there is none.
 std::string article_author(std::string_view text) {
-    std::size_t open = text.find('<');
-    if (open != std::string_view::npos) {
-        std::size_t close = text.find('>', open);
-        if (close != std::string_view::npos) text = text.substr(open + 1, close - open - 1);
-    }
-    std::size_t b = 0;
-    while (b < text.size() && is_blank(text[b])) ++b;
-    std::size_t e = b;
-    while (e < text.size() && !is_blank(text[e]) && text[e] != '\n' && text[e] != '\r' &&
-           text[e] != '(')
-        ++e;
-    return std::string(text.substr(b, e - b));
+    std::string address;
+    if (!get_name_n_addr(text, nullptr, &address)) return {};
+    return address;
 }
 
 bool starts_with(std::string_view s, std::string_view prefix) {

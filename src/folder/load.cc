@@ -14,7 +14,7 @@
 #include "folder/folder_state.h"
 #include "folder/lock.h"
 #include "platform/platform.h"
-#include "send/bang.h"
+#include "send/send.h"
 
 namespace pelm {
 namespace {

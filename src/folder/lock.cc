@@ -44,6 +44,12 @@ platform::lock_result_t try_locks(std::FILE* f, const std::string& path, bool ex
     return r;
 }
 
+// Empties the file at path; false with errno set when that failed.
+bool truncate_file(const std::string& path) {
+    platform::file_t t = platform::open_stream(path, "w");
+    return t && t.close() == 0;
+}
+
 }  // namespace
 
 locked_file_t::locked_file_t(platform::file_t file, std::string path, bool dot_lock)
@@ -90,9 +96,13 @@ int locked_file_t::close() {
 locked_file_t lock_fopen(const std::string& path, const char* mode) {
     if (core_state.debug != 0 && is_set("deadlock")) {
         var_unset(settings_state.set_list, "deadlock");
+        errno = EDEADLK;
         return {};
     }
-    platform::file_t f = mask_fopen(path, mode);
+    // "w" truncates only once the lock is ours: a writer holding it must not lose its
+    // text. The stream appends, which after the truncation is from the start.
+    bool truncate = std::strcmp(mode, "w") == 0;
+    platform::file_t f = mask_fopen(path, truncate ? "a" : mode);
     if (!f) return {};
     bool exclusive = std::strcmp(mode, "r") != 0;
     bool want_dot = path == core_state.spool_mailbox;
@@ -121,7 +131,14 @@ locked_file_t lock_fopen(const std::string& path, const char* mode) {
         }
     }
     if (waited && !(core_state.glob_flags & REDIRECT)) print("\n");
-    return locked_file_t(std::move(f), path, dot_taken);
+    locked_file_t locked(std::move(f), path, dot_taken);
+    if (truncate && !truncate_file(path)) {
+        int err = errno;
+        (void)locked.close();
+        errno = err;
+        return {};
+    }
+    return locked;
 }
 
 int close_lock(locked_file_t& file) { return file.close(); }

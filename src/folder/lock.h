@@ -34,7 +34,7 @@ private:
 
 // Opens path with a stdio mode (files it creates are private to the owner) and locks it,
 // printing "\nwaiting to lock" and a dot per second while someone else holds the lock
-// (silent when input is redirected). Empty on failure: the open failed (errno set), the
+// (silent when input is redirected). "w" empties the file only once the lock is held. Empty on failure: the open failed (errno set), the
 // lock failed ("Unable to lock \"%s\"" reported), or an interrupt ended the wait. With the
 // debug level set and the variable deadlock set, unsets deadlock and fails once.
 locked_file_t lock_fopen(const std::string& path, const char* mode);

@@ -27,6 +27,17 @@ std::string folder_directory(const std::optional<std::string>& home) {
 
 }  // namespace
 
+msg_counts_t count_messages() {
+    msg_counts_t c;
+    for (int i = 0; i < folder_state.msg_cnt; ++i) {
+        std::uint32_t f = folder_state.msg[i].m_flags;
+        if (!(f & OLD)) ++c.new_count;
+        if (f & UNREAD) ++c.unread_count;
+        if (f & DELETE) ++c.deleted_count;
+    }
+    return c;
+}
+
 std::string trim_filename(std::string_view path) {
     auto home = get_var("home");
     std::string dir = folder_directory(home);
@@ -40,20 +51,15 @@ std::string trim_filename(std::string_view path) {
 }
 
 void status_line(int which) {
+    msg_counts_t c = count_messages();
     if (which == 1) {
-        print(format_prompt(settings_state.prompt_format));
+        print(format_prompt(folder_state.current_msg, settings_state.prompt_format));
         return;
-    }
-    int new_count = 0, unread_count = 0;
-    for (int i = 0; i < folder_state.msg_cnt; ++i) {
-        std::uint32_t f = folder_state.msg[i].m_flags;
-        if (!(f & OLD)) ++new_count;
-        if (f & UNREAD) ++unread_count;
     }
     int n = folder_state.msg_cnt;
     char counts[96];
     std::snprintf(counts, sizeof counts, ": %d message%s, %d new, %d unread\n", n,
-                  n == 1 ? "" : "s", new_count, unread_count);
+                  n == 1 ? "" : "s", c.new_count, c.unread_count);
     std::string line = "\"" + trim_filename(core_state.mailfile) + "\"";
     if (core_state.glob_flags & READ_ONLY) line += " [read only]";
     print(line + counts);

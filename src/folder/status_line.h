@@ -6,6 +6,14 @@
 
 namespace pelm {
 
+// The counters of the table, recounted for every report and prompt.
+struct msg_counts_t {
+    int new_count = 0;      // messages without OLD
+    int unread_count = 0;   // messages with UNREAD
+    int deleted_count = 0;  // messages with DELETE
+};
+msg_counts_t count_messages();
+
 // which 0: prints "\"FOLDER\"[ [read only]]: N message[s], N new, N unread" and a newline,
 // the folder shortened by trim_filename. which 1: prints the prompt (no newline).
 void status_line(int which);

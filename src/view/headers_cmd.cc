@@ -46,10 +46,10 @@ bool interrupted() {
 class listing_t {
 public:
     listing_t() : shown_(!(core_state.glob_flags & DO_PIPE)) {
-        if (shown_) pager_start();
+        if (shown_) do_pager(std::nullopt, 1);
     }
     ~listing_t() {
-        if (shown_) pager_end();
+        if (shown_) do_pager(std::nullopt, 0);
     }
     listing_t(const listing_t&) = delete;
     listing_t& operator=(const listing_t&) = delete;
@@ -57,7 +57,7 @@ public:
     // Shows message n's summary; false when the user quit the pager.
     bool show(int n) {
         if (!shown_ || quit_) return !quit_;
-        quit_ = pager_text(hdr_line(n) + "\n") == -1;
+        quit_ = do_pager(hdr_line(n) + "\n", 0) == -1;
         return !quit_;
     }
 

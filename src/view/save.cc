@@ -23,6 +23,8 @@ namespace pelm {
 namespace {
 
 constexpr const char* FOLDER_QUESTION = "not a folder, save anyway?";
+// Messages go out in large writes; the copier flushes after each one.
+constexpr std::size_t WRITE_BUFFER = 256 * 1024;
 
 // One run of the command.
 struct save_run_t {
@@ -31,6 +33,7 @@ struct save_run_t {
     int subject_mode = 0;        // likewise, by subject
     bool force = false;          // truncate the target
     std::string target;          // the file, or the directory in author or subject mode
+    std::vector<char> buffer = std::vector<char>(WRITE_BUFFER);  // out's; outlives it
     locked_file_t out;           // the open output, none between per-message files
     std::string out_path;        // the path of out
     const char* mode = "a";      // open mode of the last file opened
@@ -130,6 +133,7 @@ opened_t open_target(save_run_t& run, const std::string& path, const char* mode,
         sys_error("cannot save in \"" + path + "\"");
         return opened_t::failed;
     }
+    std::setvbuf(f.get(), run.buffer.data(), _IOFBF, run.buffer.size());
     run.out = std::move(f);
     run.out_path = path;
     run.mode = mode;

@@ -2,6 +2,9 @@
 //   view/flags      the flags command (and later delete, undelete, preserve)
 //   view/summary    format_hdr and hdr_line, the header summary formatter
 //   view/headers_cmd  headers, h, H, z, z+, z- and the flag selections :a ... :u
+//   view/copy       copy_msg and the Status header it writes
+//   view/display    display_msg and the reading commands
+//   view/pager      do_pager and more_prompt, the internal and the outside pager
 // Files join this table as they land.
 #pragma once
 

@@ -16,7 +16,8 @@ namespace {
 
 const std::string& scratch() {
     static const std::string dir = [] {
-        std::string templ = "/tmp/pelm-fuzz-XXXXXX";
+        const char* tmp = std::getenv("TMPDIR");
+        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pelm-fuzz-XXXXXX";
         if (!mkdtemp(templ.data())) std::abort();
         // The loader's messages are of no interest here.
         if (!std::freopen("/dev/null", "w", stdout)) std::abort();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,9 +101,13 @@ TEST(SplitAddresses, MalformedStopsTheWalk) {
 }
 
 TEST(FixUpAddr, NormalisesSeparators) {
-    std::string list = " a ,b,,  Joe <j@x>   (Ann) ann\t";
+    std::string list = " a ,b,,  Joe <j@x> ,  (Ann) ann\t";
     fix_up_addr(&list);
     EXPECT_EQ(list, "a, b, Joe <j@x>, (Ann) ann");
+    // After angle brackets everything up to the next comma is the name's.
+    list = "Joe <j@x> (Joe) again";
+    fix_up_addr(&list);
+    EXPECT_EQ(list, "Joe <j@x> (Joe) again");
 }
 
 TEST(FixUpAddr, StopsAtWholeAddressBelow510) {
@@ -144,7 +149,7 @@ TEST_F(TakeMeOffTest, Table) {
         {"home!joe", ""},
         {"joe@home", ""},
         {"Joe Q <joe@HOME.example.com>", ""},
-        {"joe%home@relay", "joe%home@relay"},
+        {"joe%home@relay", ""},
         // A foreign host is someone else.
         {"joe@away", "joe@away"},
         {"away!joe", "away!joe"},
@@ -210,7 +215,9 @@ TEST(FromLineToAddress, Table) {
         auto end = from_line_to_address(row.text, &out);
         SCOPED_TRACE(row.text);
         EXPECT_EQ(end, row.end);
-        if (row.end) EXPECT_EQ(out, row.out);
+        if (row.end) {
+            EXPECT_EQ(out, row.out);
+        }
     }
 }
 

@@ -1,0 +1,189 @@
+#include "dos/pipe.h"
+
+#include <cerrno>
+
+#include "core/core.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "settings/settings.h"
+
+namespace pelm {
+
+dos_state_t dos_state;
+
+namespace {
+
+void drop_temp(pipe_slot& s) {
+    if (!s.stream) return;
+    (void)s.stream.close();
+    platform::remove_file(s.temp_path);
+}
+
+pipe_slot* free_slot() {
+    for (pipe_slot& s : dos_state.pipe_table)
+        if (!s.stream) return &s;
+    errno = EMFILE;
+    return nullptr;
+}
+
+pipe_slot* slot_of(std::FILE* stream) {
+    if (!stream) return nullptr;
+    for (pipe_slot& s : dos_state.pipe_table)
+        if (s.stream && s.stream.get() == stream) return &s;
+    return nullptr;
+}
+
+// The temp file's template: tmpdir, else home, else c:/tmp, then "\p_XXXXXX.tmp".
+std::string temp_template() {
+    std::string dir = "c:/tmp";
+    if (auto v = get_var("tmpdir"); v && !v->empty())
+        dir = *v;
+    else if (auto h = get_var("home"); h && !h->empty())
+        dir = *h;
+    return dir + "\\p_XXXXXX.tmp";
+}
+
+constexpr int TEMP_SUFFIX_LEN = 4;  // ".tmp"
+
+// The path goes to the shell in its host form and quoted, so that a directory with blanks
+// or shell characters in its name still names the file.
+std::string redirected(std::string_view command, const char* redirection,
+                       const std::string& path) {
+    std::string text(command);
+    text += redirection;
+    text += platform::sh_host_path(path);
+    return text;
+}
+
+int run_reporting(const std::string& text) {
+    int status = system(text);
+    if (status < 0) print_err("WARNING: system(" + text + ") failed\n");
+    return status;
+}
+
+std::FILE* open_write_pipe(std::string_view command) {
+    pipe_slot* slot = free_slot();
+    if (!slot) return nullptr;
+    std::string path = temp_template();
+    platform::file_t file = platform::make_temp(path, TEMP_SUFFIX_LEN, "w");
+    if (!file) return nullptr;
+    slot->command = std::string(command);
+    slot->temp_path = path;
+    slot->mode = "w";
+    slot->stream = std::move(file);
+    return slot->stream.get();
+}
+
+// The slot is taken before the command runs, so a refused pipe never runs its command.
+std::FILE* open_read_pipe(std::string_view command) {
+    pipe_slot* slot = free_slot();
+    if (!slot) return nullptr;
+    std::string path = temp_template();
+    {
+        platform::file_t empty = platform::make_temp(path, TEMP_SUFFIX_LEN, "w");
+        if (!empty) return nullptr;
+        if (empty.close() != 0) {
+            int err = errno;
+            platform::remove_file(path);
+            errno = err;
+            return nullptr;
+        }
+    }
+    std::string text = redirected(command, " >", path);
+    if (run_reporting(text) < 0) {
+        int err = errno;
+        platform::remove_file(path);
+        errno = err;
+        return nullptr;
+    }
+    platform::file_t file = platform::open_stream(path, "r");
+    if (!file) {
+        int err = errno;
+        platform::remove_file(path);
+        errno = err;
+        return nullptr;
+    }
+    slot->command = std::move(text);
+    slot->temp_path = path;
+    slot->mode = "r";
+    slot->stream = std::move(file);
+    return slot->stream.get();
+}
+
+}  // namespace
+
+pipe_slot& pipe_slot::operator=(pipe_slot&& o) noexcept {
+    if (this != &o) {
+        drop_temp(*this);
+        command = std::move(o.command);
+        temp_path = std::move(o.temp_path);
+        mode = std::move(o.mode);
+        stream = std::move(o.stream);
+    }
+    return *this;
+}
+
+pipe_slot::~pipe_slot() { drop_temp(*this); }
+
+int system(const std::string& text) { return platform::run_shell(text); }
+
+std::FILE* open_pipe(std::string_view command, std::string_view mode) {
+    if (mode == "w") return open_write_pipe(command);
+    if (mode == "r") return open_read_pipe(command);
+    errno = EINVAL;
+    return nullptr;
+}
+
+int close_pipe(std::FILE* stream, int* command_status) {
+    pipe_slot* slot = slot_of(stream);
+    if (!slot) return -1;
+    if (command_status) *command_status = -1;
+    pipe_slot s = std::move(*slot);
+    *slot = pipe_slot{};
+    if (s.mode == "w") {
+        if (s.stream.close() != 0) {
+            // The text is incomplete: running the command on it could send half a letter.
+            int err = errno;
+            platform::remove_file(s.temp_path);
+            errno = err;
+            return -1;
+        }
+        int status = run_reporting(redirected(s.command, " <", s.temp_path));
+        if (command_status) *command_status = status;
+        bool removed = platform::remove_file(s.temp_path) == 0;
+        return status >= 0 && removed ? 0 : 1;
+    }
+    bool closed = s.stream.close() == 0;
+    bool removed = platform::remove_file(s.temp_path) == 0;
+    return closed && removed ? 0 : -1;
+}
+
+int discard_pipe(std::FILE* stream) {
+    pipe_slot* slot = slot_of(stream);
+    if (!slot) return -1;
+    drop_temp(*slot);
+    *slot = pipe_slot{};
+    return 0;
+}
+
+pipe_t::~pipe_t() {
+    if (stream_) discard_pipe(stream_);
+}
+
+pipe_t& pipe_t::operator=(pipe_t&& o) noexcept {
+    if (this != &o) {
+        if (stream_) discard_pipe(stream_);
+        stream_ = o.stream_;
+        o.stream_ = nullptr;
+    }
+    return *this;
+}
+
+int pipe_t::close(int* command_status) {
+    if (!stream_) return -1;
+    std::FILE* s = stream_;
+    stream_ = nullptr;
+    return close_pipe(s, command_status);
+}
+
+}  // namespace pelm

@@ -1,0 +1,245 @@
+#include "view/copy.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "core/core.h"
+#include "folder/folder_state.h"
+#include "folder/msg_access.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+
+namespace pelm {
+namespace {
+
+// What the flags and the variables ask of one copy.
+struct copy_plan_t {
+    std::uint32_t flags = 0;
+    bool squeeze = false;                  // runs of empty lines become one
+    std::optional<std::string> show_hdrs;  // only these headers, when set
+    std::string indent;                    // before every line, with INDENT
+    int top_budget = 0;                    // with TOP_ONLY: body lines + 1
+};
+
+// Where the copy is inside the message.
+struct copy_pos_t {
+    bool in_header = true;       // still in the header block
+    bool last_empty = false;     // the last line kept was empty (squeezing)
+    bool header_dropped = false; // the last header was dropped: so are its continuations
+    bool status_pending = false; // the fresh Status line is still to be written
+};
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+bool is_name_separator(char c) { return c == ':' || c == ',' || c == ' ' || c == '\t'; }
+
+bool listed_in(std::string_view names, std::string_view name) {
+    std::size_t i = 0;
+    while (i < names.size()) {
+        while (i < names.size() && is_name_separator(names[i])) ++i;
+        std::size_t start = i;
+        while (i < names.size() && !is_name_separator(names[i])) ++i;
+        if (i > start && same_name(names.substr(start, i - start), name)) return true;
+    }
+    return false;
+}
+
+bool ignored(std::string_view name) {
+    for (const option_entry& e : settings_state.ignore_list)
+        if (same_name(e.name, name)) return true;
+    return false;
+}
+
+// The leading integer of a value, as atoi reads it.
+int int_value(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    long long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (v < 1000000000) v = v * 10 + (text[i] - '0');
+    return static_cast<int>(negative ? -v : v);
+}
+
+bool is_empty_line(std::string_view line) {
+    return !line.empty() && (line[0] == '\n' || line[0] == '\r');
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+copy_plan_t make_plan(std::uint32_t flags) {
+    copy_plan_t plan;
+    if (flags & TOP_ONLY) {
+        auto top = get_var("toplines");
+        plan.top_budget = top ? int_value(*top) : settings_state.crt;
+    }
+    if (flags & UPDATE_STATUS) {
+        flags |= NO_IGNORE;
+    } else if (flags & NO_IGNORE) {
+        if (auto always = get_var("alwaysignore"); always && always->empty()) flags &= ~NO_IGNORE;
+    }
+    if (!(flags & NO_IGNORE)) {
+        plan.squeeze = is_set("squeeze");
+        plan.show_hdrs = get_var("show_hdrs");
+    }
+    if (flags & INDENT) {
+        auto indent = get_var("indent_str");
+        plan.indent = indent ? *indent : "> ";
+    }
+    plan.flags = flags;
+    return plan;
+}
+
+// To the stream, or to the pager when there is none. -1 when the write failed or the user
+// quit the pager.
+int write_text(std::FILE* out, std::string_view text) {
+    if (!out) return do_pager(text, 0) == -1 ? -1 : 0;
+    if (text.empty()) return 0;
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size() ? 0 : -1;
+}
+
+// The summary of message n in the format fmt without its fixed 9-character prefix.
+int write_indent_line(int n, std::FILE* out, const std::string& fmt) {
+    std::string line = format_hdr(n, fmt, 0);
+    line.erase(0, std::min<std::size_t>(9, line.size()));
+    line += '\n';
+    return write_text(out, line);
+}
+
+// One whole line of the message, however long: it is read in pieces of one line buffer,
+// but a line is filtered, indented and counted as one, so that a long header stays in the
+// header block and no indent lands inside a line. Never reads past the message's bytes.
+bool read_message_line(std::FILE* f, std::int64_t& left, std::string& line) {
+    line.clear();
+    std::string piece;
+    while (left > 0 && platform::read_line(f, piece, MAXLINELEN)) {
+        if (static_cast<std::int64_t>(piece.size()) > left)
+            piece.resize(static_cast<std::size_t>(left));
+        left -= static_cast<std::int64_t>(piece.size());
+        line += piece;
+        if (piece.back() == '\n') break;
+    }
+    return !line.empty();
+}
+
+enum class verdict_t { keep, drop };
+
+// Header filtering: the ignore list, show_hdrs, or for a forward only the Status header.
+verdict_t filter_header(const copy_plan_t& plan, copy_pos_t& pos, std::string_view line) {
+    std::size_t at = line.find_first_of(" \t:");
+    if (at == std::string_view::npos) {
+        pos.in_header = false;
+        return verdict_t::keep;
+    }
+    if (pos.header_dropped && line[at] != ':') return verdict_t::drop;
+    // A blank before any colon: the separator line or a malformed line, always kept.
+    if (line[at] != ':') return verdict_t::keep;
+    std::string_view name = line.substr(0, at);
+    if (plan.flags & FORWARD)
+        pos.header_dropped = same_name(name, "status");
+    else if (plan.show_hdrs)
+        pos.header_dropped = !listed_in(*plan.show_hdrs, name);
+    else
+        pos.header_dropped = ignored(name);
+    return pos.header_dropped ? verdict_t::drop : verdict_t::keep;
+}
+
+}  // namespace
+
+std::string status_header(std::uint32_t m_flags) {
+    std::string line = "Status: O";
+    if (!(m_flags & (UNREAD | PRESERVE))) line += 'R';
+    if (m_flags & SAVED) line += 'S';
+    if (m_flags & REPLIED) line += 'r';
+    if (m_flags & PRINTED) line += 'p';
+    if (m_flags & FORWARD) line += 'f';
+    line += "\r\n";
+    return line;
+}
+
+int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
+    copy_plan_t plan = make_plan(flags);
+    const bool no_header = (plan.flags & NO_HEADER) != 0;
+    const bool filtering = !(plan.flags & NO_IGNORE) || (plan.flags & FORWARD);
+    if (plan.flags & INDENT) {
+        if (auto pre = get_var("pre_indent_str"); pre && write_indent_line(n, out, *pre) < 0)
+            return -1;
+    }
+    if (!msg_get(n, 0)) {
+        sys_error("Unable to find msg " + std::to_string(n + 1));
+        return -1;
+    }
+    std::FILE* f = folder_state.tmpf.get();
+    const message_t& m = folder_state.msg[n];
+    std::int64_t left = m.m_size;
+    copy_pos_t pos;
+    pos.status_pending = (plan.flags & UPDATE_STATUS) != 0;
+    int lines = 0;
+    std::string line, next;
+    bool have = read_message_line(f, left, line);
+    while (have) {
+        check_signals();
+        bool more = read_message_line(f, left, next);
+        bool empty = is_empty_line(line);
+        bool keep = true;
+        if (empty) {
+            if (pos.in_header) {
+                pos.in_header = false;
+                keep = !no_header;
+            }
+            if (keep && plan.squeeze && pos.last_empty) keep = false;
+            if (keep) pos.last_empty = true;
+        } else {
+            pos.last_empty = false;
+        }
+        if (keep && pos.status_pending && pos.in_header && starts_with(line, "Status:"))
+            keep = false;
+        if (keep && pos.in_header && filtering &&
+            filter_header(plan, pos, line) == verdict_t::drop)
+            keep = false;
+        if (keep && pos.status_pending && !pos.in_header) {
+            // The fresh Status line closes the header block, just before the line that
+            // ends it; an empty line goes out as LF alone, body text stays as it is.
+            pos.status_pending = false;
+            if (!no_header) {
+                if (write_text(out, status_header(m.m_flags)) < 0) return -1;
+                ++lines;
+            }
+            if (empty) line = "\n";
+        }
+        if (keep && !pos.in_header && (plan.flags & TOP_ONLY) && --plan.top_budget <= 0) break;
+        if (keep && no_header && (pos.in_header || (!more && empty))) keep = false;
+        if (keep) {
+            if (write_text(out, plan.indent.empty() ? line : plan.indent + line) < 0) return -1;
+            ++lines;
+        }
+        line.swap(next);
+        have = more;
+    }
+    if (pos.status_pending && !no_header) {
+        // A message without an empty line after its headers still keeps its state.
+        if (write_text(out, status_header(m.m_flags)) < 0) return -1;
+        ++lines;
+    }
+    if (plan.flags & INDENT) {
+        if (auto post = get_var("post_indent_str");
+            post && !post->empty() && write_indent_line(n, out, *post) < 0)
+            return -1;
+    }
+    if (out && std::fflush(out) != 0) return -1;
+    return lines;
+}
+
+}  // namespace pelm

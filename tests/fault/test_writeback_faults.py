@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+"""The write-back under faults: failing writes and closes of the folder and the mbox, mail
+delivered while the program reads and updates the system mailbox, and the program killed
+or terminated in the middle of a rewrite. After each, every message must be whole in the
+folder, the mbox, or the working copy the program names (or, after SIGKILL, leaves).
+
+Failing system calls are injected with strace; without a working strace those cases are
+skipped with a message.
+
+Usage: test_writeback_faults.py --pelm BIN --lib DIR [--case NAME]
+"""
+import fcntl
+import glob
+import os
+import random
+import shutil
+import signal
+import subprocess
+import threading
+import time
+
+import mailcheck as mc
+
+ARGS_F1 = ["-i", "-n!", "-S", "-N", "-f"]
+
+
+def strace_works():
+    if not shutil.which("strace"):
+        return False
+    return subprocess.run(["strace", "-o", os.devnull, "true"],
+                          capture_output=True).returncode == 0
+
+
+def inject(path, what):
+    """strace words that make the calls `what` on path fail or wait."""
+    return ["strace", "-qq", "-o", os.devnull, "-P", path, "-e", "trace=" + what.split(":")[0],
+            "-e", "inject=" + what]
+
+
+def folder_of(messages, path):
+    with open(path, "wb") as f:
+        f.write(b"".join(messages))
+
+
+def leftover_copies(box):
+    return glob.glob(os.path.join(box.tmp, "m_*.tmp"))
+
+
+def check_whole(messages, paths, proc, what):
+    lost = mc.missing(messages, paths)
+    mc.expect(not lost, "%s: %d messages lost, the first:\n%s" %
+              (what, len(lost), lost[0].decode("latin-1") if lost else ""), proc)
+
+
+# ---- failing writes ----
+
+def folder_write_fails_part_way(pelm, lib):
+    if not strace_works():
+        return "skipped: strace cannot trace here"
+    box = mc.Sandbox(lib)
+    try:
+        msgs = [mc.make_message(n) for n in range(1, 21)]
+        f1 = os.path.join(box.home, "f1")
+        folder_of(msgs, f1)
+        proc = mc.run(box, pelm, ARGS_F1 + [f1], b"d 1\nq\n",
+                      prefix=inject(f1, "write:error=ENOSPC:when=5+"))
+        out = proc.stdout
+        mc.expect(b"WARNING: unable to write back to spool: No space left on device\n" in out,
+                  "no write warning", proc)
+        mc.expect(b"ALL mail left in " in out and b"Spool mailbox may be corrupted.\n" in out,
+                  "no word of where the mail is", proc)
+        mc.expect(b": saved" not in out, "a failed write-back reported as saved", proc)
+        mc.expect(proc.returncode == 1, "exit status %d, not 1" % proc.returncode, proc)
+        kept = mc.named_copy(out)
+        mc.expect(kept and os.path.exists(kept), "the working copy is not kept and named", proc)
+        check_whole(msgs, [kept], proc, "working copy")
+        mc.expect(len(mc.split_messages(mc.read(f1))) < 20, "the folder was not cut short", proc)
+    finally:
+        box.remove()
+
+
+def folder_write_fails_then_update_succeeds(pelm, lib):
+    if not strace_works():
+        return "skipped: strace cannot trace here"
+    box = mc.Sandbox(lib)
+    try:
+        msgs = [mc.make_message(n) for n in range(1, 21)]
+        f1 = os.path.join(box.home, "f1")
+        folder_of(msgs, f1)
+        proc = mc.run(box, pelm, ARGS_F1 + [f1], b"d 1\nupdate\nd 2\nq\n",
+                      prefix=inject(f1, "write:error=ENOSPC:when=5"))
+        out = proc.stdout
+        mc.expect(b"ALL mail left in " in out, "the first update did not fail", proc)
+        mc.expect(b"Someone changed" not in out and b"New mail" not in out,
+                  "the program's own partial write was taken for a change", proc)
+        mc.expect(b": saved 18 messages\n" in out, "the second write-back did not finish", proc)
+        mc.expect(proc.returncode == 0, "exit status %d" % proc.returncode, proc)
+        mc.expect(mc.split_messages(mc.read(f1)) and
+                  [mc.normal(m) for m in mc.split_messages(mc.read(f1))] ==
+                  [mc.normal(m) for m in msgs[2:]], "the folder is not messages 3 to 20", proc)
+        mc.expect(not leftover_copies(box), "a working copy is left after success", proc)
+    finally:
+        box.remove()
+
+
+def folder_close_fails(pelm, lib):
+    if not strace_works():
+        return "skipped: strace cannot trace here"
+    box = mc.Sandbox(lib)
+    try:
+        msgs = [mc.make_message(n, lines=3) for n in range(1, 5)]
+        f1 = os.path.join(box.home, "f1")
+        folder_of(msgs, f1)
+        # The first close of the folder ends the load, the second one the rewrite; the
+        # later ones fail too, so that the quit at the end of input fails again.
+        proc = mc.run(box, pelm, ARGS_F1 + [f1], b"d 1\nq\n",
+                      prefix=inject(f1, "close:error=EIO:when=2+"))
+        out = proc.stdout
+        mc.expect(b"WARNING: unable to close spool: Input/output error\n" in out,
+                  "no close warning", proc)
+        mc.expect(b"ALL mail left in " in out, "no word of where the mail is", proc)
+        mc.expect(b": saved" not in out, "a failed close reported as saved", proc)
+        mc.expect(proc.returncode == 1, "exit status %d, not 1" % proc.returncode, proc)
+        kept = mc.named_copy(out)
+        mc.expect(kept and os.path.exists(kept), "the working copy is not kept and named", proc)
+        check_whole(msgs, [kept], proc, "working copy")
+    finally:
+        box.remove()
+
+
+def mbox_write_fails(pelm, lib):
+    if not strace_works():
+        return "skipped: strace cannot trace here"
+    box = mc.Sandbox(lib)
+    try:
+        msgs = [mc.make_message(n, status=b"RO") for n in range(1, 11)]
+        spool = os.path.join(box.spool, "user")
+        mbox = os.path.join(box.home, "mbox")
+        folder_of(msgs, spool)
+        # x leaves without a second try, so the working copy must keep the mail.
+        proc = mc.run(box, pelm, ["-i", "-n!", "-S", "-N"], b"d 10\nq\nx\n",
+                      prefix=inject(mbox, "write:error=ENOSPC:when=3"))
+        out = proc.stdout
+        mc.expect(b"WARNING: unable to write to mbox: No space left on device\n" in out,
+                  "no mbox warning", proc)
+        mc.expect(b"Unresolved mail left in " in out, "no word of where the mail is", proc)
+        kept = mc.named_copy(out)
+        mc.expect(kept and os.path.exists(kept), "the working copy is not kept and named", proc)
+        check_whole(msgs, [spool, mbox, kept], proc, "spool, mbox and working copy")
+    finally:
+        box.remove()
+
+
+# ---- delivery while the program works ----
+
+def deliver(spool, tag, count, stop, delivered):
+    """Appends up to count messages as a delivery agent does: the fcntl lock, then the
+    dot-lock. Each message delivered goes into the list delivered."""
+    rng = random.Random(7)
+    for n in range(1, count + 1):
+        if stop.is_set():
+            return
+        with open(spool, "ab") as f:
+            fcntl.lockf(f, fcntl.LOCK_EX)
+            while True:
+                try:
+                    os.close(os.open(spool + ".lock", os.O_CREAT | os.O_EXCL | os.O_WRONLY))
+                    break
+                except FileExistsError:
+                    time.sleep(0.01)
+            try:
+                f.write(mc.make_message(n, lines=5, tag=tag))
+                f.flush()
+                delivered.append(mc.make_message(n, lines=5, tag=tag))
+            finally:
+                os.unlink(spool + ".lock")
+                fcntl.lockf(f, fcntl.LOCK_UN)
+        time.sleep(rng.uniform(0.0, 0.03))
+
+
+def delivery_while_updating(pelm, lib):
+    box = mc.Sandbox(lib)
+    stop = threading.Event()
+    try:
+        first = [mc.make_message(n, tag="old") for n in range(1, 11)]
+        spool = os.path.join(box.spool, "user")
+        mbox = os.path.join(box.home, "mbox")
+        folder_of(first, spool)
+        delivered = []
+        agent = threading.Thread(target=deliver, args=(spool, "new", 150, stop, delivered))
+        proc = subprocess.Popen([pelm, "-i", "-n!", "-S", "-N"], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                cwd=box.home, env=box.env())
+        agent.start()
+        # Each update may ask about the new mail first: "y" answers it, or, when nothing
+        # was asked, is a harmless unknown command.
+        commands = []
+        for c in ["d 1", "flags +r 1", "d 2", "preserve 1", "flags -n 1", "d 3"]:
+            commands += [c, "update", "y", "y"]
+        commands += ["q", "y"] * 10
+        for c in commands:
+            try:
+                proc.stdin.write(c.encode() + b"\n")
+                proc.stdin.flush()
+            except BrokenPipeError:
+                break  # it has quit
+            time.sleep(0.15)
+        try:
+            out, err = proc.communicate(timeout=120)
+        except BrokenPipeError:
+            out, err = proc.stdout.read(), proc.stderr.read()
+            proc.wait()
+        stop.set()
+        agent.join()
+        done = subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
+        mc.expect(proc.returncode == 0, "exit status %d" % proc.returncode, done)
+        mc.expect(out.count(b"Updating") >= 2, "too few write-backs to test", done)
+        check_whole(delivered, [spool, mbox], done, "delivered mail")
+        # Each update renumbers, and a question may take a command line as its answer, so
+        # which of the first messages were deleted is not fixed; at most three were.
+        gone = mc.missing(first, [spool, mbox])
+        mc.expect(len(gone) <= 3, "%d of the first messages gone, more than deleted" % len(gone),
+                  done)
+    finally:
+        stop.set()
+        box.remove()
+
+
+# ---- the program stopped in the middle of a rewrite ----
+
+def slow_update(box, pelm, path, msgs):
+    """Starts pelm on path with every write to it delayed (or, without strace, a folder big
+    enough to catch), and returns once the rewrite is running: (process, pelm's pid)."""
+    if strace_works():
+        prefix = inject(path, "write:delay_exit=40000")
+    else:
+        prefix = []
+    proc = subprocess.Popen(prefix + [pelm] + ARGS_F1 + [path], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=box.home,
+                            env=box.env())
+    proc.stdin.write(b"d 1\nupdate\n")
+    proc.stdin.flush()
+    size = os.path.getsize(path)
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        now = os.path.getsize(path)
+        if 0 < now < size // 2:
+            break
+        time.sleep(0.002)
+    pid = proc.pid
+    if prefix:
+        children = open("/proc/%d/task/%d/children" % (proc.pid, proc.pid)).read().split()
+        pid = int(children[0])
+    return proc, pid
+
+
+def sigkill_during_update(pelm, lib):
+    box = mc.Sandbox(lib)
+    try:
+        msgs = [mc.make_message(n, lines=2000) for n in range(1, 61)]
+        f1 = os.path.join(box.home, "f1")
+        folder_of(msgs, f1)
+        proc, pid = slow_update(box, pelm, f1, msgs)
+        os.kill(pid, signal.SIGKILL)
+        out, err = proc.communicate(timeout=60)
+        done = subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
+        copies = leftover_copies(box)
+        mc.expect(copies, "no working copy left behind", done)
+        check_whole(msgs, [f1] + copies, done, "folder and leftover working copy")
+    finally:
+        box.remove()
+
+
+def sigterm_during_update(pelm, lib):
+    box = mc.Sandbox(lib)
+    try:
+        msgs = [mc.make_message(n, lines=2000) for n in range(1, 61)]
+        f1 = os.path.join(box.home, "f1")
+        folder_of(msgs, f1)
+        proc, pid = slow_update(box, pelm, f1, msgs)
+        os.kill(pid, signal.SIGTERM)
+        out, err = proc.communicate(timeout=60)
+        done = subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
+        mc.expect(b"software termination signal from kill" in out, "termination not seen", done)
+        mc.expect(b": saved 59 messages\n" in out,
+                  "the rewrite did not finish before the termination", done)
+        check_whole(msgs[1:], [f1], done, "folder")
+        mc.expect(not leftover_copies(box), "the working copy is left after a whole rewrite",
+                  done)
+    finally:
+        box.remove()
+
+
+if __name__ == "__main__":
+    mc.main([folder_write_fails_part_way, folder_write_fails_then_update_succeeds,
+             folder_close_fails, mbox_write_fails, delivery_while_updating,
+             sigkill_during_update, sigterm_during_update])

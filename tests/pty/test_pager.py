@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""The internal pager at a terminal: "--more--" after crt (24) screen lines; Enter shows one
+more line, d half a screen, a blank a new screen, q stops; another key rings the bell; the
+prompt is erased before the text goes on; a line longer than 80 columns counts the screen
+lines it wraps to. An outside pager gets the whole message and the console is raw again
+after it."""
+import argparse
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+sys.path.insert(0, os.path.join(here, "..", "lib"))
+from ptyrun import PtySession, describe_mode, is_raw  # noqa: E402
+from sandbox import Sandbox  # noqa: E402
+
+PROMPT = "Msg 1 of 1: "
+MORE = "--more--"
+ERASE = "\r" + " " * len(MORE) + "\r"
+HEAD = "From bob Wed May  2 12:30:00 1990 PDT\nSubject: long\n\n"
+BODY = "".join("line %02d\n" % i for i in range(1, 81))
+
+
+def folder(box, body=BODY):
+    path = os.path.join(box.home, "f1")
+    with open(path, "w") as f:
+        f.write(HEAD + body)
+    return path
+
+
+def session(opts, box, body=BODY):
+    return PtySession([opts.pelm, "-n!", "-S", "-N", "-f", folder(box, body)], env=box.env(),
+                      cwd=box.home)
+
+
+def lines(first, last):
+    return "".join("line %02d\r\n" % i for i in range(first, last + 1))
+
+
+def check(seen, want, what):
+    if seen != want.encode("latin-1"):
+        raise AssertionError("%s: expected %r, got %r" % (what, want, seen))
+
+
+def test_more_keys(opts, box):
+    with session(opts, box) as s:
+        s.expect(PROMPT)
+        s.send("type 1\r")
+        # The "Message #" line and three header lines come first: 24 screen lines in all.
+        seen = s.expect(MORE)
+        if not seen.endswith((lines(1, 20) + MORE).encode()) or b"line 21" in seen:
+            raise AssertionError("first screen: %r" % seen)
+        s.send("x")
+        if b"\x07" not in s.read_for(0.3):
+            raise AssertionError("no bell for a key the pager does not take")
+        s.send("\r")
+        check(s.expect(MORE), ERASE + lines(21, 21) + MORE, "Enter")
+        s.send(" ")
+        check(s.expect(MORE), ERASE + lines(22, 44) + MORE, "blank")
+        s.send("d")
+        check(s.expect(MORE), ERASE + lines(45, 57) + MORE, "d")
+        s.send("q")
+        check(s.expect(PROMPT), ERASE + PROMPT, "q")
+        s.send("x\r")
+        s.wait()
+
+
+def test_long_lines_count_their_wraps(opts, box):
+    # 200 characters and the newline take three lines of an 80-column screen: after the
+    # four first lines, the seventh long line reaches 25.
+    long_lines = "".join("%d%s\n" % (i, "w" * 199) for i in range(1, 11))
+    with session(opts, box, long_lines) as s:
+        s.expect(PROMPT)
+        s.send("type 1\r")
+        seen = s.expect(MORE)
+        if not seen.endswith(("7" + "w" * 199 + "\r\n" + MORE).encode()):
+            raise AssertionError("first screen ends with %r" % seen[-300:])
+        s.send("q")
+        s.expect(PROMPT)
+        s.send("x\r")
+        s.wait()
+
+
+def test_outside_pager_gets_the_whole_message(opts, box):
+    paged = os.path.join(box.root, "paged")
+    with session(opts, box) as s:
+        s.expect(PROMPT)
+        s.send('set pager="cat > %s"\r' % paged)
+        s.expect(PROMPT)
+        s.send("type 1\r")
+        seen = s.expect(PROMPT)
+        if MORE.encode() in seen:
+            raise AssertionError("internal pager used: %r" % seen)
+        if not is_raw(s.termios()):
+            raise AssertionError("not raw after the pager: " + describe_mode(s.termios()))
+        s.send("x\r")
+        s.wait()
+    with open(paged) as f:
+        got = f.read()
+    want = "Message #1 (83 lines)\n" + HEAD + BODY
+    if got != want:
+        raise AssertionError("the pager got %r" % got[:200])
+    left = [n for n in os.listdir(box.tmp) if n.startswith("p_")]
+    if left:
+        raise AssertionError("temp files left: %s" % left)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--pelm", required=True)
+    ap.add_argument("--lib", required=True)
+    opts = ap.parse_args()
+    failed = 0
+    for name, fn in sorted(globals().items()):
+        if not name.startswith("test_"):
+            continue
+        box = Sandbox(opts.lib)
+        try:
+            fn(opts, box)
+            print("ok: " + name)
+        except Exception as e:  # report every case, then fail
+            failed += 1
+            print("FAIL: %s: %s" % (name, e))
+        finally:
+            box.remove()
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
