@@ -1,66 +1,76 @@
 #!/bin/sh
-# Times two whole sessions on a generated folder of 498 messages (about 50 MB) against cp
-# of the same folder, and prints each ratio (the aim is at most 3):
-#   (a) delete every other message and quit (load, rewrite of half the folder);
-#   (b) "save *" to a new file (load, copy of every message).
-# Usage: bench/writeback.sh [PELM]   (default: build/pelm)
+# Times two whole sessions on the generated 498-message folder (about 50 MB) against cp of
+# the same folder, and prints each median time and its ratio to cp (the aim: at most 3):
+#   (a) delete every other message and quit (load, then rewrite of half the folder);
+#   (b) "save *" to a new file, then x (load, then a copy of every message).
+# Usage: bench/writeback.sh [PELM] [RUNS]   (defaults: build/pelm, 7)
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 pelm=${1:-$here/../build/pelm}
-pelm=$(cd "$(dirname "$pelm")" && pwd)/$(basename "$pelm")
+runs=${2:-7}
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelm-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-mkdir -p "$work/home" "$work/spool" "$work/tmp"
-printf 'MailDir=%s\nPelmDir=%s\n' "$work/spool" "$here/../lib" > "$work/uupc.rc"
 python3 "$here/gen_folder.py" "$work/folder" --messages 498 --megabytes 50 --seed 1
 
-# Command lines stay well below the prompt's 256 characters.
-python3 - "$work/delete.cmds" <<'EOF'
+python3 - "$here" "$pelm" "$runs" "$work" <<'EOF'
+import os
+import shutil
+import statistics
+import subprocess
 import sys
+import time
+
+here, pelm, runs, work = sys.argv[1], os.path.abspath(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+sys.path.insert(0, os.path.join(here, "..", "tests", "lib"))
+from sandbox import Sandbox  # noqa: E402
+
+folder = os.path.join(work, "folder")
+box = Sandbox(os.path.join(here, "..", "lib"))
+target = os.path.join(box.home, "f")
+
+# Command lines stay well below the prompt's 256 characters.
 lines, cur = [], "d"
 for n in range(1, 499, 2):
     if len(cur) + len(str(n)) + 1 > 200:
         lines.append(cur)
         cur = "d"
     cur += " %d" % n
-lines += [cur, "q"]
-open(sys.argv[1], "w").write("\n".join(lines) + "\n")
-EOF
-printf 'save * ~/saved\nx\n' > "$work/save.cmds"
+delete_cmds = ("\n".join(lines + [cur, "q"]) + "\n").encode()
+save_cmds = b"save * ~/saved\nx\n"
 
-now() { python3 -c 'import time; print(time.perf_counter())'; }
 
-# The best of five runs of a shell command, in seconds.
-best() {
-    b=""
-    for _ in 1 2 3 4 5; do
-        sh -c "$2" >/dev/null 2>&1 || true
-        t0=$(now)
-        sh -c "$1" >/dev/null 2>&1
-        t1=$(now)
-        b=$(python3 -c "t=$t1-$t0; b='$b'; print(t if not b or t < float(b) else b)")
-    done
-    echo "$b"
-}
+def prepare():
+    shutil.copyfile(folder, target)
+    for name in ("saved", "copy"):
+        p = os.path.join(box.home, name)
+        if os.path.exists(p):
+            os.remove(p)
+    os.sync()
 
-session() {
-    printf 'env -i PATH=/usr/bin:/bin HOME=%s LOGNAME=user TZ=PST8PDT LANG=C UUPCSYSRC=%s TMPDIR=%s %s -i -n! -S -N -f %s < %s' \
-        "$work/home" "$work/uupc.rc" "$work/tmp" "$pelm" "$work/home/f" "$1"
-}
 
-prepare="cp '$work/folder' '$work/home/f'; rm -f '$work/home/saved' '$work/copy'"
-cp_time=$(best "cp '$work/folder' '$work/copy'" "$prepare")
-del_time=$(best "$(session "$work/delete.cmds")" "$prepare")
-save_time=$(best "$(session "$work/save.cmds")" "$prepare")
+def timed(argv, stdin=b""):
+    prepare()
+    start = time.perf_counter()
+    subprocess.run(argv, input=stdin, cwd=box.home, env=box.env(), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False)
+    return time.perf_counter() - start
 
-size=$(wc -c < "$work/folder")
-python3 - "$size" "$cp_time" "$del_time" "$save_time" <<'EOF'
-import sys
-size, cp, dele, save = int(sys.argv[1]), *map(float, sys.argv[2:])
-print("folder: 498 messages, %.1f MB" % (size / 1e6))
-print("cp of the folder:                 %7.3f s" % cp)
-print("(a) delete every other, quit:     %7.3f s   %5.2f x cp" % (dele, dele / cp))
-print("(b) save * to a new file:         %7.3f s   %5.2f x cp" % (save, save / cp))
+
+def median(argv, stdin=b""):
+    return statistics.median(timed(argv, stdin) for _ in range(runs))
+
+
+session = [pelm, "-i", "-n!", "-S", "-N", "-f", target]
+try:
+    cp = median(["cp", target, os.path.join(box.home, "copy")])
+    dele = median(session, delete_cmds)
+    save = median(session, save_cmds)
+finally:
+    box.remove()
+print("folder: 498 messages, %.1f MB; median of %d runs" % (os.path.getsize(folder) / 1e6, runs))
+print("cp of the folder:               %7.3f s" % cp)
+print("(a) delete every other, quit:   %7.3f s   %5.2f x cp" % (dele, dele / cp))
+print("(b) save * to a new file:       %7.3f s   %5.2f x cp" % (save, save / cp))
 EOF

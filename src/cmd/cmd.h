@@ -5,6 +5,10 @@
 //   cmd/cmd_table        the three command tables, the one index of every command
 //   cmd/builtins         echo, eval, quit/exit, "?"
 //   cmd/help             help_display and the help command
+//   cmd/history          the history pass over each line
+//   cmd/msg_list         message lists: parsing, text form, next message
+//   cmd/expand           "$" references, "~" words and the special variables
+//   cmd/source           init files and the source command
 #pragma once
 
 #include <optional>

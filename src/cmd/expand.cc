@@ -37,7 +37,7 @@ struct parsed_ref_t {
     bool test = false;          // $?name: is it set?
     std::string text;           // the name, or the format
     bool has_modifier = false;  // a non-empty modifier follows a ":"
-    std::string modifier;
+    std::string modifier;       // its text; the first character decides
     std::size_t end = 0;        // first position after the reference
 };
 

@@ -12,7 +12,7 @@
 
 #include "cmd/cmd.h"
 #include "core/core.h"
-#include "dos/glob.h"
+#include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/console.h"
 #include "platform/environ.h"
@@ -20,6 +20,9 @@
 #include "settings/settings.h"
 
 namespace pelm {
+
+source_state_t source_state;
+
 namespace {
 
 // Lines longer than this are not kept whole while reading; they are too long anyway.
@@ -318,6 +321,15 @@ private:
     int endif_level_ = 0;
 };
 
+// Counts a reading in progress for as long as it runs, the interrupt unwind included.
+class depth_guard_t {
+public:
+    depth_guard_t() { ++source_state.depth; }
+    ~depth_guard_t() { --source_state.depth; }
+    depth_guard_t(const depth_guard_t&) = delete;
+    depth_guard_t& operator=(const depth_guard_t&) = delete;
+};
+
 // ---- Finding the file ----
 
 std::optional<std::string> non_empty_env(std::string_view name) {
@@ -367,6 +379,10 @@ int source_cmd(int argc, argv_t& argv, msg_list_t*) {
         print(path.path + " is a directory.\n");
         return -2;
     }
+    if (source_state.depth >= MAX_SOURCE_DEPTH) {
+        print(path.path + ": too many nested source commands.\n");
+        return -1;
+    }
     platform::file_t file = platform::open_stream(path.path, "r");
     if (!file) {
         int err = errno;
@@ -376,6 +392,7 @@ int source_cmd(int argc, argv_t& argv, msg_list_t*) {
     {
         // The file's lines are command lines of their own: no pipe is running for them,
         // and "!" is no history character in them.
+        depth_guard_t nesting;
         flags_guard_t keep(IGN_BANG | DO_PIPE | IS_PIPE);
         core_state.glob_flags &= ~(DO_PIPE | IS_PIPE);
         core_state.glob_flags |= IGN_BANG;

@@ -1,6 +1,6 @@
 // Init files: the source command finds a file of command lines and src_lines reads and
-// runs it, with comments, continued lines and if/else/endif blocks. A reading owns only
-// its own state; the file is the caller's.
+// runs it, with comments, continued lines and if/else/endif blocks. Owns the count of
+// readings in progress; each reading's file belongs to its caller.
 #pragma once
 
 #include <cstdio>
@@ -11,6 +11,15 @@
 
 namespace pelm {
 
+// Readings in progress: a file that sources itself must fail, not exhaust the stack.
+struct source_state_t {
+    int depth = 0;  // source commands reading a file right now
+};
+extern source_state_t source_state;
+
+// Nested readings allowed at once (a source command inside a sourced file nests).
+inline constexpr int MAX_SOURCE_DEPTH = 32;
+
 // One reading of an init file, shared by the nested readings of its if blocks.
 struct src_reading_t {
     std::string file_name;         // the name in messages
@@ -20,7 +29,8 @@ struct src_reading_t {
 };
 
 // source [file]: runs the command lines of file, or, without one, of the user's init file
-// (PELMRC, MAILRC, ~/pelm.rc, ~/no_alt_mail_file, else the library's pelm.rc). Called
+// (PELMRC, MAILRC, ~/pelm.rc, ~/no_alt_mail_file, else the library's pelm.rc). Past
+// MAX_SOURCE_DEPTH nested files it prints "%s: too many nested source commands.\n". Called
 // with no words at all (start-up) and no user's init file, it returns -1 quietly. "!" is
 // not a history character while the file runs. 0; -1 when the file is unusable, and also
 // inside a pipeline or a key-map macro; -2 when it is a directory.

@@ -9,7 +9,7 @@
 #include "core/core.h"
 #include "core/environment.h"
 #include "core/options.h"
-#include "dos/glob.h"
+#include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
 #include "settings/settings.h"

@@ -10,7 +10,12 @@
 namespace pelm {
 namespace {
 
-bool match(std::string_view text, std::string_view pattern);
+// A star that found no place for the rest of the pattern anywhere in the text ends the
+// whole match: an earlier star that took more text would leave the later one less. This
+// keeps patterns with many stars from taking exponential time.
+enum class result_t { yes, no, abort };
+
+result_t match(std::string_view text, std::string_view pattern);
 
 // One member of a set: an ordinary character, or the character after a backslash.
 // None when the pattern ends first.
@@ -70,32 +75,36 @@ std::optional<std::size_t> split_braces(std::string_view pattern,
 }
 
 // Each alternative, last first, followed by the rest of the pattern after the braces.
-bool match_braces(std::string_view text, std::string_view pattern) {
+// Alternatives differ in length, so a star's give-up inside one says nothing about the
+// others.
+result_t match_braces(std::string_view text, std::string_view pattern) {
     std::vector<std::string_view> alternatives;
     std::optional<std::size_t> after = split_braces(pattern, &alternatives);
-    if (!after) return false;
+    if (!after) return result_t::no;
     std::string_view rest = pattern.substr(*after);
     for (auto alt = alternatives.rbegin(); alt != alternatives.rend(); ++alt) {
         std::string candidate(*alt);
         candidate += rest;
-        if (match(text, candidate)) return true;
+        if (match(text, candidate) == result_t::yes) return result_t::yes;
     }
-    return false;
+    return result_t::no;
 }
 
-bool match(std::string_view text, std::string_view pattern) {
+result_t to_result(bool b) { return b ? result_t::yes : result_t::no; }
+
+result_t match(std::string_view text, std::string_view pattern) {
     for (;;) {
-        if (pattern.empty()) return text.empty();
+        if (pattern.empty()) return to_result(text.empty());
         char p = pattern[0];
         if (text.empty()) {
-            if (pattern == "*") return true;
-            return p == '{' && match_braces(text, pattern);
+            if (pattern == "*") return result_t::yes;
+            return p == '{' ? match_braces(text, pattern) : result_t::no;
         }
         switch (p) {
         case '\\': {
             // A backslash at the very end stands for itself.
             char want = pattern.size() > 1 ? pattern[1] : '\\';
-            if (text[0] != want) return false;
+            if (text[0] != want) return result_t::no;
             pattern.remove_prefix(pattern.size() > 1 ? 2 : 1);
             break;
         }
@@ -103,26 +112,28 @@ bool match(std::string_view text, std::string_view pattern) {
             pattern.remove_prefix(1);
             break;
         case '*': {
-            if (pattern.size() == 1) return true;
+            if (pattern.size() == 1) return result_t::yes;
             // "*" may take all of the text, so the empty rest is tried last: "*{,x}"
             // matches "ab".
             std::string_view rest = pattern.substr(1);
-            for (std::size_t at = 0; at <= text.size(); ++at)
-                if (match(text.substr(at), rest)) return true;
-            return false;
+            for (std::size_t at = 0; at <= text.size(); ++at) {
+                result_t r = match(text.substr(at), rest);
+                if (r != result_t::no) return r;
+            }
+            return result_t::abort;
         }
         case '[': {
             bool hit = false;
             std::optional<std::size_t> used =
                 match_set(pattern.substr(1), static_cast<unsigned char>(text[0]), &hit);
-            if (!used || !hit) return false;
+            if (!used || !hit) return result_t::no;
             pattern.remove_prefix(1 + *used);
             break;
         }
         case '{':
             return match_braces(text, pattern);
         default:
-            if (text[0] != p) return false;
+            if (text[0] != p) return result_t::no;
             pattern.remove_prefix(1);
             break;
         }
@@ -132,6 +143,8 @@ bool match(std::string_view text, std::string_view pattern) {
 
 }  // namespace
 
-bool glob_match(std::string_view text, std::string_view pattern) { return match(text, pattern); }
+bool glob_match(std::string_view text, std::string_view pattern) {
+    return match(text, pattern) == result_t::yes;
+}
 
 }  // namespace pelm

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -215,12 +216,14 @@ dest_t destination(const rewrite_t& rw, std::uint32_t f) {
     return dest_t::mbox;
 }
 
+// The debug trace's labels, in dest_t's order.
+constexpr const char* TRACE_LABELS[] = {"\ndeleting message:", "\nsaving in spool:",
+                                        "\nsaving in mbox:"};
+
 // "N" for message index n, after the kind's label when it starts a run of that kind.
 void trace_destination(dest_t d, int* last, int n) {
-    static constexpr const char* labels[] = {"\ndeleting message:", "\nsaving in spool:",
-                                             "\nsaving in mbox:"};
     int kind = static_cast<int>(d);
-    std::string text = kind != *last ? labels[kind] : "";
+    std::string text = kind != *last ? TRACE_LABELS[kind] : "";
     *last = kind;
     print(text + " " + std::to_string(n + 1));
 }
@@ -274,8 +277,9 @@ void remember_partial_folder() {
 
 std::string plural(int n) { return n == 1 ? "" : "s"; }
 
-// Step 13 to 16 once the walk and the closes are done: the outcome line, the removal of an
-// emptied folder, the mbox summary, the times. -1 when the folder file was removed.
+// Once the walk and the closes are done: the outcome line, the removal of an emptied
+// folder, the mbox summary, the times, the lock. 0 after any failure, -1 when the folder
+// file was removed, else 1.
 int finish(rewrite_t& rw, locked_file_t& lock) {
     char text[64];
     int result = 1;
@@ -334,7 +338,7 @@ private:
     flags_guard_t ign_sigs_{IGN_SIGS};
 };
 
-// Steps 7 to 17 with the folder locked. Result as copyback's.
+// The rewrite proper, with the folder locked and found unchanged. Result as copyback's.
 int rewrite(locked_file_t& lock) {
     rewrite_t rw;
     rw.in_spool = in_spool();

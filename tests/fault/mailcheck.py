@@ -92,9 +92,14 @@ def expect(cond, what, proc=None):
     raise Failure(text)
 
 
+def env_for(box, prefix):
+    """The sandbox's environment; under a tracer a sanitizer's leak check cannot run."""
+    return box.env({"ASAN_OPTIONS": "detect_leaks=0"} if prefix else None)
+
+
 def run(box, pelm, args, stdin, prefix=(), timeout=120):
     return subprocess.run(pelm_command(pelm, args, prefix), input=stdin, cwd=box.home,
-                          env=box.env(), capture_output=True, timeout=timeout)
+                          env=env_for(box, prefix), capture_output=True, timeout=timeout)
 
 
 def main(tests):

@@ -237,7 +237,7 @@ def slow_update(box, pelm, path, msgs):
         prefix = []
     proc = subprocess.Popen(prefix + [pelm] + ARGS_F1 + [path], stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=box.home,
-                            env=box.env())
+                            env=mc.env_for(box, prefix))
     proc.stdin.write(b"d 1\nupdate\n")
     proc.stdin.flush()
     size = os.path.getsize(path)

@@ -192,8 +192,8 @@ TEST_F(TokenizerTest, TracesAboveDebugLevelThree) {
     core_state.debug = 3;
     EXPECT_EQ(split("echo a", true).printed, "");
     core_state.debug = 4;
-    EXPECT_EQ(split("echo  a", true).printed, "Working on: echo  a\nMade argv: echo a\n");
-    EXPECT_EQ(split("echo 'a", true).printed, "Working on: echo 'a\nUnmatched '.\n");
+    EXPECT_EQ(split("echo  a", true).printed, "Working on: echo  a\nexpanded to: echo  a\nMade argv: echo a\n");
+    EXPECT_EQ(split("echo 'a", true).printed, "Working on: echo 'a\nexpanded to: echo 'a\nUnmatched '.\n");
 }
 
 }  // namespace

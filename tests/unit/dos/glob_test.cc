@@ -68,6 +68,10 @@ TEST(GlobMatchTest, StarsTakeAnyRun) {
         {"a", "a**", false},
         {"x.c", "*.c", true},
         {".c", "*.c", true},
+        // Many stars against a long text that fails: answered at once, not by trying
+        // every way to share out the text.
+        {std::string(511, 'a'), "*a*a*a*a*a*a*a*a*a*a*b", false},
+        {std::string(511, 'a') + "b", "*a*a*a*a*a*a*a*a*a*a*b", true},
     });
 }
 
