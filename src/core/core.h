@@ -90,6 +90,23 @@ void check_signals();
 std::string version_text();
 int version_cmd(int argc, argv_t& argv, msg_list_t* list);
 
+// The poll hook of long listings and waits: a recorded interrupt only sets WAS_INTR (the
+// operation stops at its next poll); a termination still ends the program.
+void note_interrupt();
+// Installs note_interrupt (and the signal layer's note mode) for its lifetime, clearing
+// WAS_INTR on the way in; puts the earlier hook and mode back on the way out.
+class interrupt_note_guard_t {
+public:
+    interrupt_note_guard_t();
+    ~interrupt_note_guard_t();
+    interrupt_note_guard_t(const interrupt_note_guard_t&) = delete;
+    interrupt_note_guard_t& operator=(const interrupt_note_guard_t&) = delete;
+
+private:
+    void (*saved_hook_)();
+    bool saved_note_;
+};
+
 // Start-up: runs the whole sequence and never returns.
 [[noreturn]] void pelm_main(int argc, char** argv);
 [[noreturn]] void main_loop();

@@ -30,6 +30,27 @@ void check_signals() {
     cleanup(sig);
 }
 
+void note_interrupt() {
+    if (!platform::signal_pending()) return;
+    platform::drop_interrupt();
+    if (platform::signal_pending())
+        check_signals();
+    else
+        core_state.glob_flags |= WAS_INTR;
+}
+
+interrupt_note_guard_t::interrupt_note_guard_t()
+    : saved_hook_(platform::poll_hook()), saved_note_(platform::interrupt_note()) {
+    core_state.glob_flags &= ~WAS_INTR;
+    platform::set_poll_hook(note_interrupt);
+    platform::set_interrupt_note(true);
+}
+
+interrupt_note_guard_t::~interrupt_note_guard_t() {
+    platform::set_interrupt_note(saved_note_);
+    platform::set_poll_hook(saved_hook_);
+}
+
 void cleanup(int status) {
     bool remove_copy = !((core_state.glob_flags & IGN_SIGS) && status != platform::SIG_TERMINATE);
     if (core_state.keep_tempfile) remove_copy = false;

@@ -12,21 +12,6 @@
 namespace pelm {
 namespace {
 
-// While waiting for a lock an interrupt only ends the wait instead of abandoning the
-// command.
-class wait_hook_guard_t {
-public:
-    wait_hook_guard_t() {
-        core_state.glob_flags &= ~WAS_INTR;
-        platform::set_poll_hook(note_interrupt);
-    }
-    ~wait_hook_guard_t() {
-        core_state.glob_flags &= ~WAS_INTR;
-        platform::set_poll_hook(check_signals);
-    }
-    wait_hook_guard_t(const wait_hook_guard_t&) = delete;
-    wait_hook_guard_t& operator=(const wait_hook_guard_t&) = delete;
-};
 
 // Both locks or neither, so that two programs taking them in different orders never
 // hold one each.
@@ -106,7 +91,7 @@ locked_file_t lock_fopen(const std::string& path, const char* mode) {
     if (!f) return {};
     bool exclusive = std::strcmp(mode, "r") != 0;
     bool want_dot = path == core_state.spool_mailbox;
-    wait_hook_guard_t hook;
+    interrupt_note_guard_t hook;
     bool waited = false;
     bool dot_taken = false;
     for (;;) {
@@ -143,13 +128,5 @@ locked_file_t lock_fopen(const std::string& path, const char* mode) {
 
 int close_lock(locked_file_t& file) { return file.close(); }
 
-void note_interrupt() {
-    if (!platform::signal_pending()) return;
-    platform::drop_interrupt();
-    if (platform::signal_pending())
-        check_signals();
-    else
-        core_state.glob_flags |= WAS_INTR;
-}
 
 }  // namespace pelm

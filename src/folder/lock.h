@@ -42,8 +42,4 @@ locked_file_t lock_fopen(const std::string& path, const char* mode);
 // Unlocks and closes; 0, or -1 with errno when the close failed.
 [[nodiscard]] int close_lock(locked_file_t& file);
 
-// The poll of long operations that stop cleanly: a recorded interrupt only sets
-// glob_flags WAS_INTR; a termination takes its usual path.
-void note_interrupt();
-
 }  // namespace pelm

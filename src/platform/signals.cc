@@ -13,6 +13,7 @@ struct signals_state_t {
     std::uint32_t ignore_bit = 0;                   // SIGINT is dropped while it is set
     volatile std::sig_atomic_t recorded = 0;        // SIG_INTERRUPT, SIG_TERMINATE or 0
     poll_hook_t hook = nullptr;                     // acts on a recorded signal
+    volatile std::sig_atomic_t note = 0;            // SIGINT recorded despite ignore_bit
     bool installed = false;                         // signals_install ran before
     bool sigint_ignored = false;                    // SIGINT was ignored at start-up
     bool sighup_ignored = false;                    // SIGHUP was ignored at start-up
@@ -25,7 +26,9 @@ void on_signal(int sig) {
         signals_state.recorded = SIG_TERMINATE;
         return;
     }
-    if (signals_state.word && (*signals_state.word & signals_state.ignore_bit)) return;
+    if (!signals_state.note && signals_state.word &&
+        (*signals_state.word & signals_state.ignore_bit))
+        return;
     if (signals_state.recorded == 0) signals_state.recorded = SIG_INTERRUPT;
 }
 
@@ -101,6 +104,12 @@ void drop_interrupt() {
 }
 
 void set_poll_hook(poll_hook_t hook) { signals_state.hook = hook; }
+
+poll_hook_t poll_hook() { return signals_state.hook; }
+
+void set_interrupt_note(bool on) { signals_state.note = on ? 1 : 0; }
+
+bool interrupt_note() { return signals_state.note != 0; }
 
 void poll() {
     if (signals_state.recorded != 0 && signals_state.hook) signals_state.hook();

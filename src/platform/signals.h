@@ -28,6 +28,12 @@ void drop_interrupt();
 
 using poll_hook_t = void (*)();
 void set_poll_hook(poll_hook_t hook);
+poll_hook_t poll_hook();
+// While note mode is on, SIGINT is recorded even while the ignore bit is set: a long
+// listing (which runs with interrupts otherwise ignored, inside the pager) still learns
+// of Ctrl-C and stops at its next poll.
+void set_interrupt_note(bool on);
+bool interrupt_note();
 // Calls the poll hook when a signal is recorded. Blocking calls of this layer call it.
 void poll();
 

@@ -9,6 +9,7 @@
 #include "folder/folder_state.h"
 #include "folder/msg_access.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "settings/settings.h"
 
 namespace pelm {
@@ -190,7 +191,9 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
     std::string line, next;
     bool have = read_message_line(f, left, line);
     while (have) {
-        check_signals();
+        // Through the poll hook, so that a caller's own hook (the folder rewrite defers a
+        // termination until it is done) decides what a signal means here.
+        platform::poll();
         bool more = read_message_line(f, left, next);
         bool empty = is_empty_line(line);
         bool keep = true;

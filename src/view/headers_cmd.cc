@@ -24,18 +24,8 @@ namespace {
 
 enum class direction_t { forwards, backwards };
 
-// While a listing runs an interrupt only notes WAS_INTR, so the listing ends after the
-// line it is writing instead of being abandoned halfway through a screen.
-class interrupt_note_guard_t {
-public:
-    interrupt_note_guard_t() {
-        core_state.glob_flags &= ~WAS_INTR;
-        platform::set_poll_hook(note_interrupt);
-    }
-    ~interrupt_note_guard_t() { platform::set_poll_hook(check_signals); }
-    interrupt_note_guard_t(const interrupt_note_guard_t&) = delete;
-    interrupt_note_guard_t& operator=(const interrupt_note_guard_t&) = delete;
-};
+// While a listing runs an interrupt only notes WAS_INTR (interrupt_note_guard_t), so the
+// listing ends after the line it is writing instead of halfway through a screen.
 
 bool interrupted() {
     note_interrupt();

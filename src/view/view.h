@@ -1,11 +1,12 @@
 // Message viewing: header summaries, display and paging, flags and deletion, saving.
-//   view/flags      the flags command (and later delete, undelete, preserve)
+//   view/flags      the flags command
+//   view/delete     delete, undelete, dt, dp, preserve, unpreserve
+//   view/save       save, copy and write
 //   view/summary    format_hdr and hdr_line, the header summary formatter
 //   view/headers_cmd  headers, h, H, z, z+, z- and the flag selections :a ... :u
 //   view/copy       copy_msg and the Status header it writes
 //   view/display    display_msg and the reading commands
 //   view/pager      do_pager and more_prompt, the internal and the outside pager
-// Files join this table as they land.
 #pragma once
 
 #include <cstdint>

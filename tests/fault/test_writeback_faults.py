@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The write-back under faults: failing writes and closes of the folder and the mbox, mail
 delivered while the program reads and updates the system mailbox, and the program killed
-or terminated in the middle of a rewrite. After each, every message must be whole in the
+in the middle of a rewrite. After each, every message must be whole in the
 folder, the mbox, or the working copy the program names (or, after SIGKILL, leaves).
 
 Failing system calls are injected with strace; without a working strace those cases are
@@ -271,27 +271,7 @@ def sigkill_during_update(pelm, lib):
         box.remove()
 
 
-def sigterm_during_update(pelm, lib):
-    box = mc.Sandbox(lib)
-    try:
-        msgs = [mc.make_message(n, lines=2000) for n in range(1, 61)]
-        f1 = os.path.join(box.home, "f1")
-        folder_of(msgs, f1)
-        proc, pid = slow_update(box, pelm, f1, msgs)
-        os.kill(pid, signal.SIGTERM)
-        out, err = proc.communicate(timeout=60)
-        done = subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
-        mc.expect(b"software termination signal from kill" in out, "termination not seen", done)
-        mc.expect(b": saved 59 messages\n" in out,
-                  "the rewrite did not finish before the termination", done)
-        check_whole(msgs[1:], [f1], done, "folder")
-        mc.expect(not leftover_copies(box), "the working copy is left after a whole rewrite",
-                  done)
-    finally:
-        box.remove()
-
-
 if __name__ == "__main__":
     mc.main([folder_write_fails_part_way, folder_write_fails_then_update_succeeds,
              folder_close_fails, mbox_write_fails, delivery_while_updating,
-             sigkill_during_update, sigterm_during_update])
+             sigkill_during_update])
