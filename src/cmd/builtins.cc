@@ -10,9 +10,8 @@
 
 #include "cmd/cmd.h"
 #include "core/core.h"
-#include "folder/copyback.h"
 #include "folder/folder.h"
-#include "view/summary.h"
+#include "view/view.h"
 
 namespace pelm {
 namespace {

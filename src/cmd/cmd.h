@@ -78,3 +78,11 @@ int cmd_help_for(const std::string& name);
 int help_cmd(int argc, argv_t& argv, msg_list_t* list);
 
 }  // namespace pelm
+
+// The modules of this subsystem, for other subsystems that include only this header.
+#include "cmd/builtins.h"
+#include "cmd/expand.h"
+#include "cmd/history.h"
+#include "cmd/msg_list.h"
+#include "cmd/source.h"
+#include "cmd/tokenizer.h"

@@ -8,14 +8,9 @@
 #include "cmd/cmd.h"
 #include "cmd/source.h"
 #include "core/core.h"
-#include "folder/file_open.h"
-#include "folder/folder_cmd.h"
+#include "folder/folder.h"
 #include "settings/settings.h"
-#include "view/delete.h"
-#include "view/display.h"
-#include "view/flags.h"
-#include "view/headers_cmd.h"
-#include "view/save.h"
+#include "view/view.h"
 
 namespace pelm {
 namespace {

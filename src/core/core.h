@@ -112,3 +112,7 @@ private:
 [[noreturn]] void main_loop();
 
 }  // namespace pelm
+
+// The modules of this subsystem, for other subsystems that include only this header.
+#include "core/environment.h"
+#include "core/options.h"

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "cmd/cmd.h"
-#include "cmd/source.h"
 #include "core/core.h"
 #include "core/environment.h"
 #include "core/options.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "cmd/msg_list.h"
+#include "cmd/cmd.h"
 #include "core/core.h"
 #include "folder/copyback.h"
 #include "folder/dates.h"

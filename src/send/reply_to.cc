@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/core.h"
-#include "folder/msg_access.h"
+#include "folder/folder.h"
 #include "settings/settings.h"
 
 namespace pelm {

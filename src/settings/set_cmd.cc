@@ -2,7 +2,6 @@
 #include <string>
 
 #include "cmd/cmd.h"
-#include "cmd/msg_list.h"
 #include "core/core.h"
 #include "folder/folder.h"
 #include "settings/settings.h"

@@ -6,8 +6,7 @@
 #include <string_view>
 
 #include "core/core.h"
-#include "folder/folder_state.h"
-#include "folder/msg_access.h"
+#include "folder/folder.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "settings/settings.h"

@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "cmd/msg_list.h"
+#include "cmd/cmd.h"
 #include "core/core.h"
-#include "folder/folder_state.h"
+#include "folder/folder.h"
 #include "settings/settings.h"
 #include "view/view.h"
 

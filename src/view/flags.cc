@@ -5,10 +5,9 @@
 #include <span>
 #include <string>
 
-#include "cmd/msg_list.h"
+#include "cmd/cmd.h"
 #include "core/core.h"
-#include "folder/dates.h"
-#include "folder/folder_state.h"
+#include "folder/folder.h"
 
 namespace pelm {
 namespace {

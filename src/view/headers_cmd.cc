@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "cmd/msg_list.h"
+#include "cmd/cmd.h"
 #include "core/core.h"
-#include "folder/folder_state.h"
-#include "folder/lock.h"
+#include "folder/folder.h"
 #include "platform/signals.h"
 #include "settings/settings.h"
 #include "view/summary.h"

@@ -7,15 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/msg_list.h"
+#include "cmd/cmd.h"
 #include "core/core.h"
-#include "folder/folder_cmd.h"
-#include "folder/folder_state.h"
-#include "folder/lock.h"
-#include "folder/msg_access.h"
-#include "folder/paths.h"
-#include "send/address.h"
-#include "send/reply_to.h"
+#include "folder/folder.h"
+#include "send/send.h"
 #include "settings/settings.h"
 #include "view/view.h"
 

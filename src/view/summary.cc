@@ -6,9 +6,7 @@
 #include <optional>
 
 #include "core/core.h"
-#include "folder/dates.h"
-#include "folder/folder_state.h"
-#include "folder/msg_access.h"
+#include "folder/folder.h"
 #include "send/send.h"
 #include "settings/settings.h"
 

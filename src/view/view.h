@@ -49,3 +49,13 @@ std::string format_hdr(int n, std::string_view fmt, int summary_mode);
 std::string hdr_line(int n);
 
 }  // namespace pelm
+
+// The modules of this subsystem, for other subsystems that include only this header.
+#include "view/copy.h"
+#include "view/delete.h"
+#include "view/display.h"
+#include "view/flags.h"
+#include "view/headers_cmd.h"
+#include "view/pager.h"
+#include "view/save.h"
+#include "view/summary.h"
