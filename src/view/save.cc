@@ -13,6 +13,8 @@
 #include "send/send.h"
 #include "settings/settings.h"
 #include "view/view.h"
+#include "platform/dirs.h"
+#include "platform/paths.h"
 
 namespace pelm {
 namespace {
@@ -247,6 +249,18 @@ bool choose_target(save_run_t& run, const argv_t& argv, std::size_t at) {
     return true;
 }
 
+// Whether path names the open folder. Overwriting it would leave only the saved messages
+// on disk while the rest live in the working copy alone, which exit removes.
+bool is_current_folder(const std::string& path) {
+    auto absolute = [](const std::string& p) {
+        std::string host = platform::host_path(p);
+        if (!host.empty() && host[0] != '/')
+            if (auto cwd = platform::current_directory()) host = *cwd + "/" + host;
+        return host;
+    };
+    return !core_state.mailfile.empty() && absolute(path) == absolute(core_state.mailfile);
+}
+
 }  // namespace
 
 int save_msg(int argc, argv_t& argv, msg_list_t* list) {
@@ -266,6 +280,10 @@ int save_msg(int argc, argv_t& argv, msg_list_t* list) {
     if (!choose_target(run, argv, at)) return -1;
     const char* mode = run.force || file_access(run.target, 0) != 0 ? "w" : "a";
     bool truncate = run.force;
+    if (truncate && !spread(run) && is_current_folder(run.target)) {
+        print(argv[0] + ": won't overwrite the current folder " + run.target + "\n");
+        return -1;
+    }
     run.mode = mode;
     run.force = false;
     if (!spread(run)) {
