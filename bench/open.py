@@ -32,7 +32,9 @@ def peak_rss_kb(argv, stdin, cwd, env):
         return None
     out = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, input=stdin, cwd=cwd, env=env,
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
-    return int(out.stderr.decode().strip().splitlines()[-1])
+    # The figure is GNU time's last line; anything the program wrote to stderr comes first.
+    last = out.stderr.decode("latin-1").strip().splitlines()[-1]
+    return int("".join(c for c in last if c.isdigit()))
 
 
 def main():

@@ -55,11 +55,22 @@ bool ends_header(std::string_view line) {
     return i < line.size() && (line[i] == '\n' || line[i] == '\r');
 }
 
+// Every date form has numbers; the date scan reads up to a NUL byte. Body lines that
+// begin with "From " are common and seldom hold a digit: they skip the many scans a
+// date that fits no form costs.
+bool has_digit(std::string_view text) {
+    for (char c : text) {
+        if (c >= '0' && c <= '9') return true;
+        if (c == '\0') return false;
+    }
+    return false;
+}
+
 std::optional<std::string> separator_date_at(std::string_view line, std::time_t now) {
     if (!starts_with(line, "From ")) return std::nullopt;
     std::size_t i = skip_blanks(line, 5);
     while (i < line.size() && !is_blank(line[i])) ++i;
-    if (i >= line.size()) return std::nullopt;
+    if (i >= line.size() || !has_digit(line.substr(i + 1))) return std::nullopt;
     // Body lines beginning with "From " are common; they must not warn about their dates.
     return parse_date(without_line_end(line.substr(i + 1)), core_state.glob_flags & ~WARNING, now);
 }
@@ -142,6 +153,40 @@ public:
     }
     // The piece just read comes again with the next call.
     void unread() { pushed_ = true; }
+    // Takes, without refilling, the pieces that follow for as long as none can begin a
+    // message: a line that begins with anything but 'F', or the tail of a long line. They
+    // lie next to each other, so they come back as one run; *count tells how many pieces
+    // it holds. Body text goes this way without a separator test for each line.
+    std::string_view take_body_run(int* count) {
+        *count = 0;
+        if (pushed_) return {};
+        std::size_t b = beg_, last = 0;
+        bool starts = next_starts_, last_starts = next_starts_;
+        while (b < end_ && !(starts && buf_[b] == 'F')) {
+            const char* at = buf_.data() + b;
+            std::size_t avail = std::min(end_ - b, MAXLINELEN);
+            const void* nl = std::memchr(at, '\n', avail);
+            std::size_t n = avail;
+            if (nl)
+                n = static_cast<std::size_t>(static_cast<const char*>(nl) - at) + 1;
+            else if (avail < MAXLINELEN && !eof_)
+                break;  // the line goes on past the buffer: next() refills
+            last = n;
+            last_starts = starts;
+            b += n;
+            starts = nl != nullptr;
+            ++*count;
+        }
+        if (*count == 0) return {};
+        std::string_view run(buf_.data() + beg_, b - beg_);
+        piece_ = std::string_view(buf_.data() + b - last, last);
+        piece_pos_ = next_pos_ + static_cast<std::int64_t>(run.size() - last);
+        line_start_ = last_starts;
+        next_pos_ += static_cast<std::int64_t>(run.size());
+        next_starts_ = starts;
+        beg_ = b;
+        return run;
+    }
     // Reads up to the end of the line the current piece belongs to.
     void skip_line() {
         while (piece_.back() != '\n' && next()) {
@@ -297,7 +342,12 @@ private:
     bool plain_line(folder_reader_t& in) {
         if (found_ > 0) {
             ++lines_;
-            return put_piece(in.piece());
+            if (!put_piece(in.piece())) return false;
+            int pieces = 0;
+            std::string_view run = in.take_body_run(&pieces);
+            if (pieces == 0) return true;
+            lines_ += pieces;
+            return put_piece(run);
         }
         return in.piece()[0] == '\n';
     }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/core.h"
 #include "folder/folder.h"
@@ -134,6 +136,77 @@ bool read_message_line(std::FILE* f, std::int64_t& left, std::string& line) {
     return !line.empty();
 }
 
+// The body copies in blocks of this size once no rule looks at single lines any more.
+constexpr std::size_t BULK_BLOCK = 64 * 1024;
+
+// The rest of a message written as it stands, chunk by chunk. Lines are counted as the
+// line-by-line copy counts them: each LF ends one, and bytes after the last LF make one
+// more. Without headers an empty last line is left out, so the line that holds the last
+// byte so far waits in held_ (which has no LF but possibly its last byte).
+class bulk_copy_t {
+public:
+    bulk_copy_t(std::FILE* out, bool drop_empty_last) : out_(out), drop_(drop_empty_last) {}
+
+    bool feed(std::string_view chunk) {
+        if (chunk.empty()) return true;
+        any_ = true;
+        for (const char *p = chunk.data(), *end = p + chunk.size();
+             (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p)
+            ++newlines_;
+        ended_ = chunk.back() == '\n';
+        if (!drop_) return write_text(out_, chunk) == 0;
+        std::size_t nl = chunk.substr(0, chunk.size() - 1).rfind('\n');
+        if (nl != std::string_view::npos) {
+            if (write_text(out_, held_) < 0 || write_text(out_, chunk.substr(0, nl + 1)) < 0)
+                return false;
+            held_.assign(chunk.substr(nl + 1));
+        } else if (!held_.empty() && held_.back() == '\n') {
+            if (write_text(out_, held_) < 0) return false;
+            held_.assign(chunk);
+        } else {
+            held_.append(chunk);
+        }
+        return true;
+    }
+
+    // The lines written in all, or -1 when a write failed.
+    int finish() {
+        int lines = newlines_ + (any_ && !ended_ ? 1 : 0);
+        if (held_.empty()) return lines;
+        if (is_empty_line(held_)) return lines - 1;
+        return write_text(out_, held_) < 0 ? -1 : lines;
+    }
+
+private:
+    std::FILE* out_;
+    const bool drop_;
+    std::string held_;
+    int newlines_ = 0;
+    bool any_ = false;
+    bool ended_ = false;
+};
+
+// Copies the line in hand and the message's remaining `left` bytes of f in blocks; the
+// lines written, or -1 when a write failed. A short read ends the message there, as it
+// ends the line-by-line copy.
+int copy_rest(std::FILE* f, std::int64_t left, std::FILE* out, std::string_view line,
+              bool drop_empty_last) {
+    bulk_copy_t copy(out, drop_empty_last);
+    if (!copy.feed(line)) return -1;
+    // One block for the whole session: a write-back copies hundreds of messages.
+    static std::vector<char> block(BULK_BLOCK);
+    while (left > 0) {
+        platform::poll();
+        std::size_t want = static_cast<std::size_t>(
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
+        std::size_t got = std::fread(block.data(), 1, want, f);
+        if (!copy.feed(std::string_view(block.data(), got))) return -1;
+        if (got < want) break;
+        left -= static_cast<std::int64_t>(got);
+    }
+    return copy.finish();
+}
+
 enum class verdict_t { keep, drop };
 
 // Header filtering: the ignore list, show_hdrs, or for a forward only the Status header.
@@ -188,8 +261,18 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
     pos.status_pending = (plan.flags & UPDATE_STATUS) != 0;
     int lines = 0;
     std::string line, next;
+    // Once the header block is behind and no rule looks at single lines, the rest goes in
+    // blocks.
+    const bool bulk_body = out && !plan.squeeze &&
+                           !(plan.flags & (INDENT | TOP_ONLY));
     bool have = read_message_line(f, left, line);
     while (have) {
+        if (bulk_body && !pos.in_header && !pos.status_pending) {
+            int rest = copy_rest(f, left, out, line, no_header);
+            if (rest < 0) return -1;
+            lines += rest;
+            break;
+        }
         // Through the poll hook, so that a caller's own hook (the folder rewrite defers a
         // termination until it is done) decides what a signal means here.
         platform::poll();

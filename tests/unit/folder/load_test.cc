@@ -144,6 +144,8 @@ TEST_F(Load, WorkingCopyHoldsTheFolderAndRecordsTileIt) {
     const round_trip_t rows[] = {
         {"one message", message("Subject: a\n", "body\n"), 1},
         {"body lines beginning with From", message("", "From here on\nFrom bob is a word\n"), 1},
+        {"From lines with numbers but no date", message("", "From bob has 3 cats and 12 dogs\n"), 1},
+        {"a date after a NUL byte", message("", std::string("From bob \0Wed May  2 12:30:00 1990\n", 35)), 1},
         {"two messages", message("", "x\n") + message("Status: RO\n", "y\n"), 2},
         {"CR LF lines", "From bob Wed May  2 12:30:00 1990\r\nSubject: a\r\n\r\nbody\r\n", 1},
         {"NUL and CR inside lines", message("X-Bin: a\0b\rc\n", std::string("z\0\0z\r\n", 6)), 1},
@@ -264,6 +266,32 @@ TEST_F(Load, UnknownStatusLetterWarnsOnlyWithWarning) {
 TEST_F(Load, LinesCountTheSeparatorAndTheEmptyLine) {
     ASSERT_EQ(load(message("Subject: a\nTo: b\n", "one\ntwo\n")), 1);
     EXPECT_EQ(folder_state.msg[0].m_lines, 6);
+}
+
+// A line counts once for each line buffer (511 bytes) it fills, in the body as in the headers, and
+// however the body falls across the reader's buffer.
+TEST_F(Load, BodyLinesCountAsTheLineBufferReadsThem) {
+    std::string many;
+    for (int i = 0; i < 60000; ++i) many += i % 7 ? "line text\n" : "From here\n";
+    const struct {
+        std::string body;
+        int lines;
+    } rows[] = {
+        {std::string(1100, 'y') + "\n", 3},
+        {std::string(1021, 'y') + "\n", 2},
+        {std::string(1024, 'y') + "\nF\n", 4},
+        {"Fa\nFb\nc\n", 3},
+        {many + std::string(300000, 'z') + "\nend\n", 60000 + 588 + 1},
+    };
+    for (const auto& row : rows) {
+        reset();
+        const std::string text = message("", row.body) + message("", "b\n");
+        ASSERT_EQ(load(text), 1);
+        ASSERT_EQ(folder_state.msg_cnt, 2);
+        EXPECT_EQ(folder_state.msg[0].m_lines, 2 + row.lines) << row.body.size();
+        EXPECT_EQ(folder_state.msg[1].m_lines, 3);
+        EXPECT_EQ(working_copy(), text);
+    }
 }
 
 TEST_F(Load, DatesFallBackOnEachOther) {

@@ -108,6 +108,42 @@ TEST_F(CopyTest, NulAndCarriageReturnsAreCopied) {
     EXPECT_EQ(copy(0, 0), SEP + "Subject: s\r\n\r\n" + body);
 }
 
+// The body past the headers goes out in blocks; an empty indent takes the line-by-line
+// way over the same bytes, so both must agree on every byte and on the line count. The
+// messages sit next to each other: a block must stop at its message's end.
+TEST_F(CopyTest, BlockCopyOfTheBodyMatchesLineByLine) {
+    const std::string long_line(100 * 1024, 'x');
+    const std::string nul("a\0b", 3);
+    const std::vector<std::string> messages = {
+        SEP + "Subject: crlf\r\nStatus: O\r\n\r\nbody\r\n" + nul + "\r\n\r\n" + long_line +
+            "\r\n" + nul + " last line without newline",
+        SEP + "Subject: ends empty\n\nbody\n" + long_line + "\n\n",
+        SEP + "Subject: ends with CR LF\n\nbody\n\r\n",
+        SEP + "Subject: CR line over blocks\n\nbody\n\r" + long_line + long_line,
+        SEP + "Subject: one long line\n\n" + long_line + long_line + "\n",
+        SEP + "Subject: no body\n\n",
+        SEP + "Subject: no empty line\n",
+        SEP + "Subject: " + long_line + "\n\n" + nul + "\n",
+    };
+    load(messages);
+    set("indent_str", "");
+    const std::vector<std::uint32_t> flag_rows = {
+        0, NO_HEADER, NO_IGNORE, std::uint32_t{NO_IGNORE} | NO_HEADER, UPDATE_STATUS,
+        std::uint32_t{UPDATE_STATUS} | NO_HEADER, std::uint32_t{FORWARD} | NO_IGNORE,
+    };
+    for (int n = 0; n < static_cast<int>(messages.size()); ++n) {
+        for (std::uint32_t flags : flag_rows) {
+            int blocks = 0, by_line = 0;
+            std::string got = copy(n, flags, &blocks);
+            EXPECT_EQ(got, copy(n, flags | INDENT, &by_line)) << n << " " << flags;
+            EXPECT_EQ(blocks, by_line) << n << " " << flags;
+        }
+    }
+    // And what both give, for the message whose last line has no newline.
+    EXPECT_EQ(copy(0, NO_IGNORE), messages[0]);
+    EXPECT_EQ(copy(1, NO_HEADER), "body\n" + long_line + "\n");
+}
+
 // ---- Indenting ----
 
 TEST_F(CopyTest, IndentWithPreAndPostLines) {
