@@ -73,3 +73,30 @@ class Sandbox:
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+def run_script_cases(cases):
+    """The main of a test script: --pelm and --lib from the command line, then every
+    function of cases (a module's globals()) named test_* in name order, each with
+    (opts, a fresh Sandbox); every case is reported, the exit status says whether any
+    failed."""
+    import argparse
+    import sys
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--pelm", required=True)
+    ap.add_argument("--lib", required=True)
+    opts = ap.parse_args()
+    failed = 0
+    for name, fn in sorted(cases.items()):
+        if not name.startswith("test_") or not callable(fn):
+            continue
+        box = Sandbox(opts.lib)
+        try:
+            fn(opts, box)
+            print("ok: " + name)
+        except Exception as e:  # report every case, then fail
+            failed += 1
+            print("FAIL: %s: %s" % (name, e))
+        finally:
+            box.remove()
+    sys.exit(1 if failed else 0)

@@ -2,7 +2,6 @@
 """The console is raw while pelm reads at its prompt and back in its saved mode whenever
 pelm ends: after quit, after exit, and after a termination signal. Ctrl-C at the prompt
 abandons the line and shows a new prompt."""
-import argparse
 import os
 import signal
 import sys
@@ -11,7 +10,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "lib"))
 from ptyrun import PtySession, describe_mode, is_raw  # noqa: E402
-from sandbox import Sandbox  # noqa: E402
+from sandbox import run_script_cases  # noqa: E402
 
 PROMPT = "Msg 0 of 0: "
 
@@ -67,26 +66,5 @@ def test_interrupt_at_prompt(opts, box):
         s.wait()
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--pelm", required=True)
-    ap.add_argument("--lib", required=True)
-    opts = ap.parse_args()
-    failed = 0
-    for name, fn in sorted(globals().items()):
-        if not name.startswith("test_"):
-            continue
-        box = Sandbox(opts.lib)
-        try:
-            fn(opts, box)
-            print("ok: " + name)
-        except Exception as e:  # report every case, then fail
-            failed += 1
-            print("FAIL: %s: %s" % (name, e))
-        finally:
-            box.remove()
-    sys.exit(1 if failed else 0)
-
-
 if __name__ == "__main__":
-    main()
+    run_script_cases(globals())

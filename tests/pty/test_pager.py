@@ -4,7 +4,6 @@ more line, d half a screen, a blank a new screen, q stops; another key rings the
 prompt is erased before the text goes on; a line longer than 80 columns counts the screen
 lines it wraps to. An outside pager gets the whole message and the console is raw again
 after it."""
-import argparse
 import os
 import sys
 
@@ -12,7 +11,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "lib"))
 from ptyrun import PtySession, describe_mode, is_raw  # noqa: E402
-from sandbox import Sandbox  # noqa: E402
+from sandbox import run_script_cases  # noqa: E402
 
 PROMPT = "Msg 1 of 1: "
 MORE = "--more--"
@@ -105,26 +104,5 @@ def test_outside_pager_gets_the_whole_message(opts, box):
         raise AssertionError("temp files left: %s" % left)
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--pelm", required=True)
-    ap.add_argument("--lib", required=True)
-    opts = ap.parse_args()
-    failed = 0
-    for name, fn in sorted(globals().items()):
-        if not name.startswith("test_"):
-            continue
-        box = Sandbox(opts.lib)
-        try:
-            fn(opts, box)
-            print("ok: " + name)
-        except Exception as e:  # report every case, then fail
-            failed += 1
-            print("FAIL: %s: %s" % (name, e))
-        finally:
-            box.remove()
-    sys.exit(1 if failed else 0)
-
-
 if __name__ == "__main__":
-    main()
+    run_script_cases(globals())
