@@ -5,7 +5,7 @@
 //   cmd/cmd_table        the three command tables, the one index of every command
 //   cmd/builtins         echo, eval, quit/exit, "?"
 //   cmd/help             help_display and the help command
-//   cmd/history          the history pass over each line
+//   cmd/history          the history list, "!" references and the history command
 //   cmd/msg_list         message lists: parsing, text form, next message
 //   cmd/expand           "$" references, "~" words and the special variables
 //   cmd/source           init files and the source command
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd/history.h"
 #include "cmd/msg_list_type.h"
 
 namespace pelm {
@@ -34,6 +35,8 @@ struct word_vec_t {
 struct cmd_state_t {
     int status_value = 0;      // result of the last command run by do_command
     std::string output_text;   // text form of the last successful command's output list
+    history_list_t history;    // the command lines typed at the prompt
+    bool print_only = false;   // the line's ":p" selector: show it, do not run it
 };
 extern cmd_state_t cmd_state;
 
@@ -77,12 +80,19 @@ int help_display(const std::vector<std::string>& lines);
 int cmd_help_for(const std::string& name);
 int help_cmd(int argc, argv_t& argv, msg_list_t* list);
 
+// Records a prompt line's unexpanded words as the next event, keeping the number of
+// events the variable history asks for. Out of memory, only this event is lost.
+void add_history(const std::vector<std::string>& words);
+// Whether the last line asked to be shown only (":p"); the flag is cleared.
+bool take_print_only();
+// history [-h] [-r] [count]: lists the events through the pager.
+int history_cmd(int argc, argv_t& argv, msg_list_t* list);
+
 }  // namespace pelm
 
 // The modules of this subsystem, for other subsystems that include only this header.
 #include "cmd/builtins.h"
 #include "cmd/expand.h"
-#include "cmd/history.h"
 #include "cmd/msg_list.h"
 #include "cmd/source.h"
 #include "cmd/tokenizer.h"

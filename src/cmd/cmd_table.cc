@@ -48,6 +48,7 @@ const std::vector<command_entry_t> cmd_table = {
     {"flags", flags_cmd},
     {"eval", eval_cmd},
     {"undigest", undigest_cmd},
+    {"history", history_cmd},
 };
 
 // Short forms sharing the real commands' handlers.

@@ -1,5 +1,6 @@
 // Running command lines: make_command builds the words, do_command cuts them at ";" and
 // "|", exec_argv runs one simple command, run_dos_command starts an outside program.
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -21,14 +22,23 @@ cmd_state_t cmd_state;
 
 namespace {
 
-// ---- Stand-ins for the modules that later take these steps over ----
-
-// The history pass; "!" references are passed through until the history list exists.
+// The history pass, with the history list and the settings that steer it. The ":p" flag
+// belongs to this line alone, so each pass sets it afresh.
 std::optional<std::string> history_pass(const std::string& line, const word_vec_t* prev_words,
                                         bool& substituted) {
-    (void)prev_words;
-    return hist_expand(line, &substituted);
+    hist_env_t env;
+    env.history = &cmd_state.history;
+    env.hist_size = std::max(settings_state.history_size, 1);
+    env.bang_special = !(core_state.glob_flags & IGN_BANG) && !is_set("ignore_bang");
+    env.nonobang = is_set("nonobang");
+    env.debug = core_state.debug;
+    std::optional<std::string> out =
+        hist_expand(line, prev_words ? &prev_words->words : nullptr, &substituted, env);
+    cmd_state.print_only = env.print_only;
+    return out;
 }
+
+// ---- Stand-ins for the modules that later take these steps over ----
 
 // Command-alias expansion of the work line, whose plain words are given. 0, or -1 after
 // printing why. Stand-in: no aliases are expanded.

@@ -221,6 +221,7 @@ void main_loop() {
     for (;;) {
         try {
             core_state.msg_list.reset();
+            (void)check_new_mail();
             print(format_prompt(settings_state.prompt_format));
             std::string line;
             int n = edit_line(line, MAXPROMPTLINE);
@@ -256,6 +257,8 @@ void main_loop() {
             }
             auto vec = make_command(line, &prev_words);
             if (!vec) continue;
+            add_history(prev_words.words);
+            if (take_print_only()) continue;
             if (vec->argc >= 0) do_command(std::move(*vec), &core_state.msg_list);
         } catch (const interrupt_unwind_t&) {
             // Back at the top of the loop: the command was abandoned.

@@ -10,8 +10,8 @@
 #include "folder/folder_state.h"
 #include "folder/load.h"
 #include "folder/lock.h"
+#include "folder/new_mail.h"
 #include "folder/paths.h"
-#include "folder/status_line.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "term/term.h"
@@ -26,101 +26,8 @@ namespace {
 // A large buffer keeps the rewrite of a big folder to few system calls.
 constexpr std::size_t WRITE_BUFFER = 256 * 1024;
 constexpr std::size_t ANSWER_LEN = 80;
-constexpr std::size_t NOTICE_LIMIT = 507;
 
 bool in_spool() { return core_state.mailfile == core_state.spool_mailbox; }
-
-// ---- mail that arrived meanwhile ----
-
-enum class arrived_t {
-    nothing,     // no news
-    messages,    // new messages are in the table now
-    shrunk,      // the system mailbox shrank: someone else rewrote it
-    unreadable,  // what arrived could not be read into the table
-};
-
-// Reads what arrived in the folder since it was read into the table, so that the rewrite
-// cannot drop it. A failed read is undone entirely (the working copy only grows), so that
-// every later write-back tries it again from the same place instead of writing over it.
-arrived_t load_arrived_mail() {
-    folder_state_t& fs = folder_state;
-    int cnt = fs.msg_cnt;
-    std::int64_t read_up_to = fs.msg[cnt].m_offset;
-    if (fs.folder_size < read_up_to || (in_spool() && fs.spool_size < fs.known_spool_size)) {
-        print("Someone changed \"" + core_state.mailfile + "\"!  ");
-        return arrived_t::shrunk;
-    }
-    // An earlier read may have gone past the size looked at then: nothing is new, and a
-    // read that finds no message would count as failed.
-    if (fs.folder_size == read_up_to) return arrived_t::nothing;
-    if (load_folder(core_state.mailfile, LOAD_APPEND) != 1) {
-        print("Can't load new mail: \"" + core_state.mailfile + "\" may be corrupted!\n");
-        core_state.glob_flags |= DO_UPDATE;
-        fs.msg_cnt = cnt;
-        fs.msg[cnt].m_offset = read_up_to;
-        fs.folder_size = read_up_to;
-        return arrived_t::unreadable;
-    }
-    // What was read is what the next change is measured from.
-    fs.folder_size = fs.msg[fs.msg_cnt].m_offset;
-    if (fs.spool_size == fs.known_spool_size) return arrived_t::nothing;
-    fs.known_spool_size = fs.spool_size;
-    if (fs.msg_cnt < fs.last_msg_cnt) {
-        core_state.glob_flags &= ~NEW_MAIL;
-    } else {
-        core_state.glob_flags |= NEW_MAIL;
-        if (fs.current_msg < 0) fs.current_msg = 0;
-    }
-    return arrived_t::messages;
-}
-
-bool quiet_about_new_mail() {
-    auto quiet = get_var("quiet");
-    if (!quiet) return false;
-    std::size_t i = 0;
-    while (i <= quiet->size()) {
-        std::size_t e = quiet->find_first_of(" \t,", i);
-        if (e == std::string::npos) e = quiet->size();
-        std::string word = quiet->substr(i, e - i);
-        for (char& c : word)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (word == "newmail") return true;
-        i = e + 1;
-    }
-    return false;
-}
-
-// Announces the messages the user has not been told about. 0 when messages went away
-// (the status report is printed instead).
-int tell_arrived_mail() {
-    folder_state_t& fs = folder_state;
-    if (fs.msg_cnt == fs.last_msg_cnt) return 1;
-    if (fs.msg_cnt < fs.last_msg_cnt) {
-        fs.last_msg_cnt = fs.msg_cnt;
-        status_line(0);
-        return 0;
-    }
-    if (!quiet_about_new_mail()) {
-        char head[64];
-        if (fs.msg_cnt - fs.last_msg_cnt == 1)
-            std::snprintf(head, sizeof head, "(#%d) ", fs.msg_cnt);
-        else
-            std::snprintf(head, sizeof head, "(#%d thru #%d)\n", fs.last_msg_cnt + 1, fs.msg_cnt);
-        std::string notice = std::string("New mail ") + head;
-        for (int i = fs.last_msg_cnt; i < fs.msg_cnt; ++i) {
-            std::string summary = hdr_line(i);
-            std::string line = " " + (summary.size() > 9 ? summary.substr(9) : std::string()) + "\n";
-            if (notice.size() + line.size() >= NOTICE_LIMIT) {
-                notice += "...\n";
-                break;
-            }
-            notice += line;
-        }
-        print(notice);
-    }
-    fs.last_msg_cnt = fs.msg_cnt;
-    return 1;
-}
 
 bool user_agrees(const char* question) {
     core_state.glob_flags |= CNTD_CMD;
@@ -136,19 +43,19 @@ bool user_agrees(const char* question) {
 // could not be read, or what someone else wrote into a system mailbox that shrank, so
 // neither goes ahead without the user's yes.
 bool take_changes(const char* question) {
-    arrived_t news = load_arrived_mail();
-    if (news == arrived_t::unreadable) {
+    new_mail_t news = read_new_mail(1);
+    if (news == new_mail_t::unreadable) {
         print("Unable to update " + core_state.mailfile + ": new mail could not be read\n");
         return false;
     }
-    if (news == arrived_t::nothing) return true;
+    if (news == new_mail_t::nothing) return true;
     bool can_ask = question && !(core_state.glob_flags & REDIRECT);
     if (!can_ask) {
-        if (news != arrived_t::shrunk) return true;
+        if (news != new_mail_t::changed) return true;
         print("\nUnable to update " + core_state.mailfile + ": it was changed meanwhile\n");
         return false;
     }
-    if (tell_arrived_mail() != 1) return news != arrived_t::shrunk;
+    if (show_new_mail() != 1) return news != new_mail_t::changed;
     return user_agrees(question);
 }
 

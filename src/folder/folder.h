@@ -1,5 +1,5 @@
 // The folder store: the message table and the working copy, reading and writing folders,
-// locking, the folder commands, path expansion and file opening, dates.
+// locking, new mail, the folder commands, path expansion and file opening, dates.
 //   folder/folder_state  the working copy and the message table
 //   folder/dates      date values: parsing, zones, formatting
 //   folder/paths      getpath and file_access
@@ -11,6 +11,7 @@
 //   folder/lock       lock_fopen and close_lock
 //   folder/status_line  the folder's status report, trim_filename
 //   folder/copyback   writing the folder back, folder_changed
+//   folder/new_mail   check_new_mail, get_new_mail, show_new_mail: mail arriving meanwhile
 #pragma once
 
 #include "folder/dates.h"
@@ -21,6 +22,7 @@
 #include "folder/load.h"
 #include "folder/lock.h"
 #include "folder/msg_access.h"
+#include "folder/new_mail.h"
 #include "folder/paths.h"
 #include "folder/status_line.h"
 #include "folder/prompt.h"

@@ -1,5 +1,6 @@
 #include "folder/prompt.h"
 
+#include "cmd/cmd.h"
 #include "core/core.h"
 #include "folder/dates.h"
 #include "folder/folder_state.h"
@@ -9,8 +10,7 @@
 namespace pelm {
 namespace {
 
-// The history list does not count its events yet; the next one is the first.
-int next_history_number() { return 1; }
+int next_history_number() { return cmd_state.history.hist_count + 1; }
 
 std::string folder_path() {
     return core_state.mailfile.empty() ? std::string("[no folder]") : core_state.mailfile;

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""New mail under way: mail delivered into the system mailbox while the user reads,
+deletes and quits must all be in the system mailbox or the mbox afterwards; and a system
+mailbox shortened from outside after a failed write-back must not cost the working copy,
+then the only complete text of the mail.
+
+Usage: test_new_mail.py --pelm BIN --lib DIR [--case NAME]
+"""
+import os
+import subprocess
+import threading
+import time
+
+import mailcheck as mc
+import test_writeback_faults as wf
+
+
+def delivery_while_reading(pelm, lib):
+    box = mc.Sandbox(lib)
+    stop = threading.Event()
+    try:
+        first = [mc.make_message(n, tag="old") for n in range(1, 11)]
+        spool = os.path.join(box.spool, "user")
+        mbox = os.path.join(box.home, "mbox")
+        wf.folder_of(first, spool)
+        delivered = []
+        agent = threading.Thread(target=wf.deliver, args=(spool, "new", 120, stop, delivered))
+        proc = subprocess.Popen([pelm, "-i", "-n!", "-S", "-N"], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                cwd=box.home, env=box.env())
+        agent.start()
+        # Nothing renumbers before the quit, so these delete exactly the first three; the
+        # ones marked read go to the mbox. No command pages: the pager would read stdin.
+        commands = ["d 1", "flags +r 4", "d 2", "h", "flags +r 5", "d 3", "echo", "h"] * 2
+        # The quit may ask about mail that arrived meanwhile: "y" answers it, or, when
+        # nothing was asked, is a harmless unknown command.
+        commands += ["q", "y"] * 10
+        for c in commands:
+            try:
+                proc.stdin.write(c.encode() + b"\n")
+                proc.stdin.flush()
+            except BrokenPipeError:
+                break  # it has quit
+            time.sleep(0.1)
+        try:
+            out, err = proc.communicate(timeout=120)
+        except BrokenPipeError:
+            out, err = proc.stdout.read(), proc.stderr.read()
+            proc.wait()
+        stop.set()
+        agent.join()
+        done = subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
+        mc.expect(proc.returncode == 0, "exit status %d" % proc.returncode, done)
+        mc.expect(b"New mail (#11" in out, "no new mail was seen while reading", done)
+        mc.expect(b"Can't load new mail" not in out, "new mail could not be loaded", done)
+        wf.check_whole(delivered, [spool, mbox], done, "delivered mail")
+        wf.check_whole(first[3:], [spool, mbox], done, "the messages not deleted")
+        mc.expect(len(mc.missing(first[:3], [spool, mbox])) == 3,
+                  "a deleted message is still there", done)
+    finally:
+        stop.set()
+        box.remove()
+
+
+def shortened_after_failed_writeback(pelm, lib):
+    if not wf.strace_works():
+        return "skipped: strace cannot trace here"
+    box = mc.Sandbox(lib)
+    try:
+        msgs = [mc.make_message(n) for n in range(1, 21)]
+        spool = os.path.join(box.spool, "user")
+        wf.folder_of(msgs, spool)
+        # The update fails part-way; then the mailbox is emptied from outside.
+        stdin = b"d 1\nupdate\nset dos\nsh -c \": > %s\"\nh 20\n" % spool.encode()
+        proc = mc.run(box, pelm, ["-i", "-n!", "-S", "-N"], stdin,
+                      prefix=wf.inject(spool, "write:error=ENOSPC:when=5+"))
+        out = proc.stdout
+        mc.expect(b"ALL mail left in " in out, "the update did not fail", proc)
+        mc.expect(b"Someone changed" in out, "the emptied mailbox was not noticed", proc)
+        mc.expect(b"Reinitializing" not in out, "the working copy was emptied", proc)
+        mc.expect(b"Not reinitializing: " in out, "no word that the reload was skipped", proc)
+        mc.expect(b" 20  N  sender20@" in out, "the table lost its messages", proc)
+        mc.expect(proc.returncode == 1, "exit status %d, not 1" % proc.returncode, proc)
+        kept = mc.named_copy(out)
+        mc.expect(kept and os.path.exists(kept), "the working copy is not kept and named", proc)
+        wf.check_whole(msgs, [kept], proc, "working copy")
+    finally:
+        box.remove()
+
+
+if __name__ == "__main__":
+    mc.main([delivery_while_reading, shortened_after_failed_writeback])
