@@ -154,7 +154,8 @@ void pelm_main(int argc, char** argv) {
     if (platform::stdin_is_tty()) {
         platform::signals_install(&core_state.glob_flags, IGN_SIGS);
         platform::set_poll_hook(check_signals);
-        platform::console_raw();
+        // In echo mode (-e) the console keeps its own mode and echo throughout.
+        if (!(core_state.glob_flags & ECHO_FLAG)) platform::console_raw();
     }
     // Sending mode joins here with the mail command.
     (void)first_address;
