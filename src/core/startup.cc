@@ -203,7 +203,12 @@ void pelm_main(int argc, char** argv) {
             cleanup(0);
         }
     }
-    // The -H listing joins here.
+    if (opt.hdrs_only_given) {
+        // -H: the summaries of the selection, and nothing else.
+        if (auto vec = make_command("headers " + opt.hdrs_only, nullptr); vec && vec->argc > 0)
+            (void)headers_cmd(vec->argc, vec->words, nullptr);
+        cleanup(0);
+    }
     core_state.glob_flags |= DO_SHELL;
     if (!opt.source_file.empty()) {
         argv_t source_words{"source", opt.source_file};
@@ -247,8 +252,7 @@ void main_loop() {
             if (start == std::string::npos) {
                 auto nl = get_var("newline");
                 if (!nl) {
-                    // The next-message command joins with message display.
-                    if (find_command("next")) cmd_line("next", &core_state.msg_list);
+                    cmd_line("next", &core_state.msg_list);
                     continue;
                 }
                 if (nl->empty()) continue;
