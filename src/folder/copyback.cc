@@ -257,10 +257,10 @@ int rewrite(locked_file_t& lock) {
     std::vector<char> buffer(WRITE_BUFFER);
     bool keep_before = core_state.keep_tempfile;
     rewrite_signals_t quiet;
-    // From the truncation on, until the folder is whole again, the working copy is the
-    // only complete text: whatever ends the program meanwhile keeps it.
+    // From the first byte overwritten on, until the folder is whole again, the working
+    // copy is the only complete text: whatever ends the program meanwhile keeps it.
     core_state.keep_tempfile = true;
-    platform::file_t folder = platform::open_stream(core_state.mailfile, "w");
+    platform::file_t folder = platform::open_overwrite(core_state.mailfile);
     if (!folder) {
         int err = errno;
         core_state.keep_tempfile = keep_before;
@@ -279,6 +279,12 @@ int rewrite(locked_file_t& lock) {
         folder_state.current_msg = rw.kept - 1;
     else
         folder_state.current_msg = rw.new_current;
+    // What is left of the old text goes, also after a failed walk: the folder then
+    // holds exactly what was written of it.
+    if (platform::truncate_here(folder.get()) != 0 && !rw.failed) {
+        report_folder_lost("WARNING: unable to close spool", errno);
+        rw.failed = true;
+    }
     if (folder.close() != 0 && !rw.failed) {
         report_folder_lost("WARNING: unable to close spool", errno);
         rw.failed = true;

@@ -155,6 +155,28 @@ file_t open_stream(std::string_view path, const char* mode) {
     return file_t(std::fopen(host_path(path).c_str(), m.c_str()));
 }
 
+file_t open_overwrite(std::string_view path) {
+    int fd = ::open(host_path(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return {};
+    std::FILE* f = ::fdopen(fd, "w");
+    if (!f) {
+        int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return file_t(f);
+}
+
+int truncate_here(std::FILE* f) {
+    // After a failed flush the descriptor's position is where the written bytes end.
+    int result = std::fflush(f);
+    int err = errno;
+    off_t at = ::lseek(::fileno(f), 0, SEEK_CUR);
+    if (at < 0 || ::ftruncate(::fileno(f), at) != 0) return -1;
+    errno = err;
+    return result == 0 ? 0 : -1;
+}
+
 file_t create_exclusive(std::string_view path, const char* mode) {
     int flags = open_flags(mode);
     if (flags < 0) return {};

@@ -58,6 +58,13 @@ private:
 
 // fopen() with a stdio mode ("r", "w", "a", "r+", ...), binary always.
 file_t open_stream(std::string_view path, const char* mode);
+// Opens path for writing from its start without cutting it first (created 0666 when
+// missing): a rewrite overwrites the old blocks and cuts what is left with
+// truncate_here, which is much cheaper on a large file than freeing it all up front.
+file_t open_overwrite(std::string_view path);
+// Flushes the stream and cuts its file where the bytes written end, even when the flush
+// failed; -1 with errno when the flush or the cut failed.
+int truncate_here(std::FILE* f);
 // Creates path exclusively (O_CREAT|O_EXCL, mode 0600) and opens it with the given mode.
 // errno EEXIST when the name exists (a symlink included).
 file_t create_exclusive(std::string_view path, const char* mode);

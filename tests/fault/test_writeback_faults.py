@@ -13,7 +13,9 @@ import fcntl
 import glob
 import os
 import random
+import re
 import shutil
+import select
 import signal
 import subprocess
 import threading
@@ -240,13 +242,18 @@ def slow_update(box, pelm, path, msgs):
                             env=mc.env_for(box, prefix))
     proc.stdin.write(b"d 1\nupdate\n")
     proc.stdin.flush()
-    size = os.path.getsize(path)
+    # The folder is overwritten in place, so its size tells nothing: the rewrite has
+    # begun once "Updating" is out, and some writes later it is well under way.
+    seen = b""
     deadline = time.time() + 60
-    while time.time() < deadline:
-        now = os.path.getsize(path)
-        if 0 < now < size // 2:
-            break
-        time.sleep(0.002)
+    while b"Updating" not in seen and time.time() < deadline:
+        ready, _, _ = select.select([proc.stdout], [], [], 0.1)
+        if ready:
+            chunk = os.read(proc.stdout.fileno(), 4096)
+            if not chunk:
+                break
+            seen += chunk
+    time.sleep(0.2 if prefix else 0.005)
     pid = proc.pid
     if prefix:
         children = open("/proc/%d/task/%d/children" % (proc.pid, proc.pid)).read().split()
@@ -266,6 +273,12 @@ def sigkill_during_update(pelm, lib):
         done = subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
         copies = leftover_copies(box)
         mc.expect(copies, "no working copy left behind", done)
+        # Cut short, the folder is a new beginning over what is left of the old text.
+        # Without slowed writes the kill may come too late to prove that much.
+        if strace_works():
+            ids = re.findall(rb"^id msg-[0-9]+$", open(f1, "rb").read(), re.M)
+            mc.expect(len(ids) != len(msgs) - 1, "the kill came after the rewrite was over",
+                      done)
         check_whole(msgs, [f1] + copies, done, "folder and leftover working copy")
     finally:
         box.remove()
