@@ -107,6 +107,14 @@ private:
     bool saved_note_;
 };
 
+// The program's name as invoked: the text after the last slash of argv0, else after the
+// last backslash, else argv0 whole (C:\BIN\MAIL.EXE gives MAIL.EXE).
+std::string prog_name_of(std::string_view argv0);
+// Creates the working copy dir + "\\m_<n>.tmp" exclusively, n counting up from first
+// while the name is taken; sets tempfile_name and the folder's tmpf. False (errno set)
+// when a name cannot be created for another reason.
+bool create_working_copy_in(const std::string& dir, int first);
+
 // Start-up: runs the whole sequence and never returns.
 [[noreturn]] void pelm_main(int argc, char** argv);
 [[noreturn]] void main_loop();

@@ -13,17 +13,10 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "view/view.h"
 
 namespace pelm {
 namespace {
-
-std::string last_path_component(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash != std::string::npos) return path.substr(slash + 1);
-    auto backslash = path.rfind('\\');
-    if (backslash != std::string::npos) return path.substr(backslash + 1);
-    return path;
-}
 
 bool is_absolute(const std::string& p) {
     if (!p.empty() && (p[0] == '/' || p[0] == '\\')) return true;
@@ -62,30 +55,18 @@ void make_spool_absolute() {
 }
 
 // Step 22: the working copy m_<n>.tmp, first in tmpdir or home, then in c:/tmp.
-bool create_working_copy_in(const std::string& dir) {
-    for (int n = platform::process_id();; ++n) {
-        std::string name = dir + "\\m_" + std::to_string(n) + ".tmp";
-        platform::file_t f = platform::create_exclusive(name, "w");
-        if (f) {
-            core_state.tempfile_name = name;
-            folder_state.tmpf = std::move(f);
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-}
-
 void create_working_copy() {
+    const int first = platform::process_id();
     std::string dir = "c:/tmp";
     if (auto v = get_var("tmpdir"); v && !v->empty())
         dir = *v;
     else if (auto h = get_var("home"); h && !h->empty())
         dir = *h;
-    if (create_working_copy_in(dir)) return;
-    if (dir != "c:/tmp" && create_working_copy_in("c:/tmp")) return;
+    if (create_working_copy_in(dir, first)) return;
+    if (dir != "c:/tmp" && create_working_copy_in("c:/tmp", first)) return;
     int err = errno;
     sys_error("Can't create tempfile " + std::string("c:/tmp\\m_") +
-                  std::to_string(platform::process_id()) + ".tmp",
+                  std::to_string(first) + ".tmp",
               err);
     cleanup(0);
 }
@@ -98,6 +79,27 @@ bool quiet_about_startup() {
 }
 
 }  // namespace
+
+std::string prog_name_of(std::string_view argv0) {
+    auto slash = argv0.rfind('/');
+    if (slash != std::string_view::npos) return std::string(argv0.substr(slash + 1));
+    auto backslash = argv0.rfind('\\');
+    if (backslash != std::string_view::npos) return std::string(argv0.substr(backslash + 1));
+    return std::string(argv0);
+}
+
+bool create_working_copy_in(const std::string& dir, int first) {
+    for (int n = first;; ++n) {
+        std::string name = dir + "\\m_" + std::to_string(n) + ".tmp";
+        platform::file_t f = platform::create_exclusive(name, "w");
+        if (f) {
+            core_state.tempfile_name = name;
+            folder_state.tmpf = std::move(f);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+}
 
 std::string version_text() {
     return "Pelmora (7.1.1 5/02/90 - PC Port 7.3)";
@@ -129,7 +131,7 @@ void set_cwd() {
 
 void pelm_main(int argc, char** argv) {
     platform::console_init();
-    core_state.prog_name = last_path_component(argc > 0 ? argv[0] : "pelm");
+    core_state.prog_name = prog_name_of(argc > 0 ? argv[0] : "pelm");
     if (!platform::stdin_is_tty()) core_state.glob_flags |= REDIRECT;
     init_env();
     core_state.default_help_path = core_state.lib_dir + "\\cmd_help";
@@ -252,7 +254,9 @@ void main_loop() {
             if (start == std::string::npos) {
                 auto nl = get_var("newline");
                 if (!nl) {
-                    cmd_line("next", &core_state.msg_list);
+                    // The next-message command itself: no command alias stands in for it.
+                    argv_t no_words;
+                    (void)readmsg(0, no_words, &core_state.msg_list);
                     continue;
                 }
                 if (nl->empty()) continue;

@@ -42,7 +42,7 @@ bool user_agrees(const char* question) {
 // be asked, ask. False when the write-back must not go on. A rewrite would destroy what
 // could not be read, or what someone else wrote into a system mailbox that shrank, so
 // neither goes ahead without the user's yes.
-bool take_changes(const char* question) {
+bool decide_on_changes(const char* question) {
     new_mail_t news = read_new_mail(1);
     if (news == new_mail_t::unreadable) {
         print("Unable to update " + core_state.mailfile + ": new mail could not be read\n");
@@ -57,6 +57,15 @@ bool take_changes(const char* question) {
     }
     if (show_new_mail() != 1) return news != new_mail_t::changed;
     return user_agrees(question);
+}
+
+bool take_changes(const char* question) {
+    if (decide_on_changes(question)) return true;
+    // Measured from what the table read, a folder that someone else rewrote stays changed
+    // for the next check, which reads it again, or the next write-back, which asks again;
+    // otherwise a later update would write the table over what that someone put there.
+    folder_state.folder_size = folder_state.msg[folder_state.msg_cnt].m_offset;
+    return false;
 }
 
 // ---- the rewrite ----
@@ -183,6 +192,19 @@ void remember_partial_folder() {
 }
 
 std::string plural(int n) { return n == 1 ? "" : "s"; }
+
+// The folder file went away behind the program's back, or something else took its
+// place: the table's mail is now only in the working copy, which must outlive the
+// program (it names itself at exit). Said once.
+void note_folder_lost(const char* how) {
+    if (core_state.keep_tempfile || folder_state.msg_cnt == 0) return;
+    // Read-only from the start, the table points into the folder itself.
+    auto copy = platform::file_status(core_state.tempfile_name);
+    if (!copy || copy->size == 0) return;
+    core_state.keep_tempfile = true;
+    print("\"" + core_state.mailfile + "\"" + how + ": its mail is kept in " +
+          core_state.tempfile_name + "\n");
+}
 
 // Once the walk and the closes are done: the outcome line, the removal of an emptied
 // folder, the mbox summary, the times, the lock. 0 after any failure, -1 when the folder
@@ -338,10 +360,14 @@ int copyback(const char* question) {
 int folder_changed() {
     bool spool = in_spool();
     auto spool_st = platform::file_status(core_state.spool_mailbox);
-    if (spool_st)
+    int spool_err = errno;
+    if (spool_st && spool_st->is_regular) {
         folder_state.spool_size = spool_st->size;
-    else if (spool)
+    } else if (spool) {
+        if (!spool_st && spool_err == ENOENT) note_folder_lost(" is gone");
+        if (spool_st) note_folder_lost(" is no longer a file");
         return 0;
+    }
     if (core_state.mailfile.empty() || (core_state.glob_flags & IS_SENDING)) return 0;
     std::int64_t size = 0;
     if (spool) {
@@ -349,7 +375,15 @@ int folder_changed() {
     } else {
         auto st = platform::file_status(core_state.mailfile);
         if (!st) {
-            if (errno != ENOENT) sys_error("Unable to stat " + core_state.mailfile);
+            if (errno != ENOENT)
+                sys_error("Unable to stat " + core_state.mailfile);
+            else
+                note_folder_lost(" is gone");
+            return 0;
+        }
+        // A directory put in its place holds no mail to read.
+        if (!st->is_regular) {
+            note_folder_lost(" is no longer a file");
             return 0;
         }
         size = st->size;

@@ -547,7 +547,9 @@ public:
         pos_ = folder_state.msg[n_].m_offset + static_cast<std::int64_t>(first->size());
         line_start_ = !first->empty() && first->back() == '\n';
         if (!write(digest_sep_)) return -1;
-        core_state.glob_flags &= ~WAS_INTR;
+        // Ctrl-C only notes WAS_INTR here, so the split stops between lines and the
+        // caller can remove what was half written.
+        interrupt_note_guard_t note;
         int count = split();
         if (count == -1) {
             sys_error("cannot completely undigest");

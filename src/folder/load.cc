@@ -272,12 +272,14 @@ public:
         }
         platform::file_t copy;
         if (!ro_) {
-            (void)folder_state.tmpf.close();
+            // The reading stream goes only once the appending one is open: a load refused
+            // here leaves every message readable.
             copy = platform::open_stream(core_state.tempfile_name, "a");
             if (!copy) {
                 sys_error("Unable to open " + core_state.tempfile_name + " for appending");
                 return -1;
             }
+            (void)folder_state.tmpf.close();
             std::setvbuf(copy.get(), nullptr, _IONBF, 0);
             std::fseek(copy.get(), 0, SEEK_END);
             out_.open(copy.get(), std::ftell(copy.get()));

@@ -112,6 +112,8 @@ locked_file_t lock_fopen(const std::string& path, const char* mode) {
         platform::poll();
         if (core_state.glob_flags & WAS_INTR) {
             if (!(core_state.glob_flags & REDIRECT)) print("\n");
+            // What the caller reports is the interrupt, not whatever the wait left behind.
+            errno = EINTR;
             return {};
         }
     }

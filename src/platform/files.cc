@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -63,21 +61,11 @@ bool take_buffered(std::FILE* f, std::string& line, std::size_t room, bool* ende
 bool take_buffered(std::FILE*, std::string&, std::size_t, bool*) { return false; }
 #endif
 
-// The numbers of the open descriptors, from /proc when it is there, else by asking each
-// of the first twenty.
+// The open descriptors among the first twenty, highest first: the ones the "open"
+// command reports.
 std::vector<int> open_descriptors() {
     std::vector<int> fds;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        int own = dirfd(d);
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-            int fd = std::atoi(e->d_name);
-            if (fd != own) fds.push_back(fd);
-        }
-        closedir(d);
-        return fds;
-    }
-    for (int fd = 0; fd < 20; ++fd)
+    for (int fd = 19; fd >= 0; --fd)
         if (fcntl(fd, F_GETFD) != -1) fds.push_back(fd);
     return fds;
 }
@@ -152,7 +140,15 @@ int file_t::close() {
 file_t open_stream(std::string_view path, const char* mode) {
     std::string m = mode;
     m += 'e';  // close-on-exec
-    return file_t(std::fopen(host_path(path).c_str(), m.c_str()));
+    file_t f(std::fopen(host_path(path).c_str(), m.c_str()));
+    // A directory is never a file that opens, for reading either.
+    struct stat st;
+    if (f && ::fstat(::fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) {
+        (void)f.close();
+        errno = EISDIR;
+        return {};
+    }
+    return f;
 }
 
 file_t open_overwrite(std::string_view path) {
@@ -218,10 +214,8 @@ bool read_line(std::FILE* f, std::string& line, std::size_t max) {
 }
 
 std::string open_descriptors_text() {
-    std::vector<int> fds = open_descriptors();
-    std::sort(fds.begin(), fds.end(), std::greater<int>());
     std::string text = "open file descriptors:";
-    for (int fd : fds) text += " " + std::to_string(fd);
+    for (int fd : open_descriptors()) text += " " + std::to_string(fd);
     text += "\n";
     return text;
 }

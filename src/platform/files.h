@@ -56,7 +56,8 @@ private:
     std::FILE* f_ = nullptr;
 };
 
-// fopen() with a stdio mode ("r", "w", "a", "r+", ...), binary always.
+// fopen() with a stdio mode ("r", "w", "a", "r+", ...), binary always. A directory does
+// not open (errno EISDIR), whatever the mode.
 file_t open_stream(std::string_view path, const char* mode);
 // Opens path for writing from its start without cutting it first (created 0666 when
 // missing): a rewrite overwrites the old blocks and cuts what is left with
@@ -80,8 +81,8 @@ file_t make_temp(std::string& templ, int suffix_len, const char* mode);
 bool read_line(std::FILE* f, std::string& line, std::size_t max);
 
 // The descriptor numbers open in this process, for the "open" command: the line
-// "open file descriptors:" followed by " N" for each open descriptor, highest first,
-// and "\n".
+// "open file descriptors:" followed by " N" for each open descriptor from 19 down to 0,
+// and "\n". Higher descriptors are not shown.
 std::string open_descriptors_text();
 
 }  // namespace pelm::platform

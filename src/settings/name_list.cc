@@ -52,16 +52,11 @@ int leading_number(std::string_view v) {
     return static_cast<int>(negative ? -n : n);
 }
 
-std::vector<std::string> split_words(std::string_view text) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-        std::size_t start = i;
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
-        if (i > start) words.emplace_back(text.substr(start, i - start));
-    }
-    return words;
+// A host list's words as the tokenizer cuts them (plain mode: quotes kept, ";" and "|"
+// end a word).
+std::vector<std::string> split_words(const std::string& text) {
+    std::optional<word_vec_t> vec = mk_argv(text, false);
+    return vec ? std::move(vec->words) : std::vector<std::string>{};
 }
 
 // The default help file expanded, or the bare name when that fails or names a directory.
@@ -116,6 +111,8 @@ void set_side_effect(std::string_view name, std::string& value) {
             s.complete_key1 = 27;
             s.complete_key2 = 4;
         } else {
+            // Stand-in: the value is to be decoded from key notation in place first, once
+            // the line editor's key notation exists; until then it is taken as typed.
             s.complete_key1 = static_cast<unsigned char>(value[0]);
             s.complete_key2 = value.size() > 1 ? static_cast<unsigned char>(value[1]) : 0;
         }

@@ -85,6 +85,18 @@ int move_current(const std::string& name, msg_list_t* list) {
     return 0;
 }
 
+// The message through one pager: the result of ending it, -1 when an outside pager
+// could not run.
+int show_paged(int n, std::uint32_t flags, const std::optional<std::string>& pager) {
+    do_pager(pager ? std::optional<std::string_view>(*pager) : std::nullopt, 1);
+    char text[64];
+    std::snprintf(text, sizeof text, "Message #%d (%d lines)\n", n + 1,
+                  folder_state.msg[n].m_lines);
+    // A quit here or in the copy only ends this message's text.
+    if (do_pager(std::string_view(text), 0) == 0) (void)copy_msg(n, nullptr, flags);
+    return do_pager(std::nullopt, 0);
+}
+
 void show_list(const msg_list_t& list, std::uint32_t flags) {
     bool any = false;
     for (int i = 0; i < folder_state.msg_cnt; ++i) {
@@ -118,11 +130,8 @@ void display_msg(int n, std::uint32_t flags) {
         flags |= NO_HEADER;
     }
     std::optional<std::string> pager = pager_for(n, flags);
-    do_pager(pager ? std::optional<std::string_view>(*pager) : std::nullopt, 1);
-    std::snprintf(text, sizeof text, "Message #%d (%d lines)\n", n + 1, m.m_lines);
-    // A quit here or in the copy only ends this message's text.
-    if (do_pager(std::string_view(text), 0) == 0) (void)copy_msg(n, nullptr, flags);
-    do_pager(std::nullopt, 0);
+    // An outside pager that could not run has been reported; the message is shown here.
+    if (show_paged(n, flags, pager) != 0 && pager) (void)show_paged(n, flags, std::nullopt);
 }
 
 int readmsg(int argc, argv_t& argv, msg_list_t* list) {

@@ -31,28 +31,20 @@ bool interrupted() {
     return core_state.glob_flags & WAS_INTR;
 }
 
-// The internal pager for one listing; nothing is started while the output feeds a pipe.
+// The summary lines of one listing, printed as they are made: a listing is as long as
+// screen asks, so it is not paged. Nothing is printed while the output feeds a pipe.
 class listing_t {
 public:
-    listing_t() : shown_(!(core_state.glob_flags & DO_PIPE)) {
-        if (shown_) do_pager(std::nullopt, 1);
-    }
-    ~listing_t() {
-        if (shown_) do_pager(std::nullopt, 0);
-    }
+    listing_t() : shown_(!(core_state.glob_flags & DO_PIPE)) {}
     listing_t(const listing_t&) = delete;
     listing_t& operator=(const listing_t&) = delete;
 
-    // Shows message n's summary; false when the user quit the pager.
-    bool show(int n) {
-        if (!shown_ || quit_) return !quit_;
-        quit_ = do_pager(hdr_line(n) + "\n", 0) == -1;
-        return !quit_;
+    void show(int n) {
+        if (shown_) print(hdr_line(n) + "\n");
     }
 
 private:
     bool shown_;
-    bool quit_ = false;
 };
 
 // ---- Flag selections ----
@@ -195,7 +187,8 @@ void list_from(int start, int screen, bool skip_deleted, msg_list_t* list) {
         if (skip_deleted && !undeleted(i)) continue;
         st.last_screen[line++] = i;
         list->set(i);
-        if (!listing.show(i) || interrupted()) {
+        listing.show(i);
+        if (interrupted()) {
             ++i;
             break;
         }
@@ -207,8 +200,11 @@ void list_from(int start, int screen, bool skip_deleted, msg_list_t* list) {
 
 void print_piped(const msg_list_t& list) {
     listing_t listing;
-    for (int i = 0; i < folder_state.msg_cnt; ++i)
-        if (list.test(i) && !listing.show(i)) break;
+    for (int i = 0; i < folder_state.msg_cnt; ++i) {
+        if (!list.test(i)) continue;
+        listing.show(i);
+        if (interrupted()) break;
+    }
 }
 
 }  // namespace

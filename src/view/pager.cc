@@ -100,11 +100,8 @@ int internal_write(std::string_view text) {
 }
 
 int external_write(std::string_view text) {
-    pager_state_t& ps = pager_state;
-    // A write error stays in the stream and makes close_pipe fail; the kept copy is then
-    // shown here instead.
-    std::fwrite(text.data(), 1, text.size(), ps.pipe);
-    ps.kept.append(text);
+    // A write error stays in the stream and makes close_pipe fail, which the end reports.
+    std::fwrite(text.data(), 1, text.size(), pager_state.pipe);
     return 0;
 }
 
@@ -114,7 +111,6 @@ void begin(std::optional<std::string_view> command) {
     ps.external = false;
     ps.pipe = nullptr;
     ps.command.clear();
-    ps.kept.clear();
     ps.line_count = 0;
     ps.char_count = 0;
     ps.quit = false;
@@ -123,8 +119,7 @@ void begin(std::optional<std::string_view> command) {
     if (!command || !start_external(*command)) start_internal();
 }
 
-// Runs the outside pager. False when it did not run (reported), so the text must be shown
-// here lest it be lost.
+// Runs the outside pager. False when it did not run (reported).
 bool finish_external() {
     pager_state_t& ps = pager_state;
     int status = -1;
@@ -147,16 +142,11 @@ bool finish_external() {
     return true;
 }
 
-void end() {
+// -1 when the outside pager could not run.
+int end() {
     pager_state_t& ps = pager_state;
-    if (ps.depth == 0 || --ps.depth > 0) return;
-    if (ps.external && !finish_external()) {
-        raw_mode();
-        ps.line_count = 0;
-        ps.char_count = 0;
-        std::string text = std::move(ps.kept);
-        internal_write(text);
-    }
+    if (ps.depth == 0 || --ps.depth > 0) return 0;
+    int result = ps.external && !finish_external() ? -1 : 0;
     if (ps.echo_was_set) {
         cooked_mode();
         core_state.glob_flags |= ECHO_FLAG;
@@ -164,9 +154,9 @@ void end() {
         raw_mode();
     }
     flush_output();
-    ps.kept.clear();
     ps.command.clear();
     if (!ps.ign_sigs_was_set) core_state.glob_flags &= ~IGN_SIGS;
+    return result;
 }
 
 }  // namespace
@@ -177,10 +167,7 @@ int do_pager(std::optional<std::string_view> text, int start) {
         begin(text);
         return 0;
     }
-    if (!text) {
-        end();
-        return 0;
-    }
+    if (!text) return end();
     if (ps.depth == 0) {
         print(*text);
         return 0;

@@ -1,7 +1,8 @@
 // The pager: the internal one stops every crt screen lines with "--more--"; an outside
 // program (variable pager) gets the whole text on its standard input through a write pipe
-// when the pager ends. One pager at a time; do_pager and more_prompt are declared in
-// view/view.h. Owns the pager state below; changes IGN_SIGS and ECHO_FLAG while it runs.
+// when the pager ends; none of the text is kept in memory. One pager at a time; do_pager
+// and more_prompt are declared in view/view.h. Owns the pager state below; changes
+// IGN_SIGS and ECHO_FLAG while it runs.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,6 @@ struct pager_state_t {
     bool external = false;         // text goes to the pipe, not the console
     std::FILE* pipe = nullptr;     // the outside pager's write pipe; the pipe table owns it
     std::string command;           // the outside pager's command
-    std::string kept;              // the pipe's text, shown here if the program can't run
     std::int64_t line_count = 0;   // screen lines since the last prompt
     std::int64_t char_count = 0;   // characters since the last newline
     bool quit = false;             // the user answered q

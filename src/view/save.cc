@@ -123,8 +123,14 @@ enum class opened_t { yes, declined, failed };
 // appeared meanwhile is appended to. For save and copy an existing file that is not a
 // folder needs the user's yes first.
 opened_t open_target(save_run_t& run, const std::string& path, const char* mode, bool truncate) {
-    if (run.command != 'w' && mode[0] == 'a' && test_folder(path, FOLDER_QUESTION) != 1)
-        return opened_t::declined;
+    if (run.command != 'w' && mode[0] == 'a') {
+        // A file that cannot be read cannot be tested; saying nothing would look like a no.
+        if (!platform::open_stream(path, "r")) {
+            sys_error("cannot save in \"" + path + "\"");
+            return opened_t::failed;
+        }
+        if (test_folder(path, FOLDER_QUESTION) != 1) return opened_t::declined;
+    }
     locked_file_t f = lock_fopen(path, truncate ? "w" : "a");
     if (!f) {
         sys_error("cannot save in \"" + path + "\"");

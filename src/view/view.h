@@ -36,7 +36,8 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags);
 // Shows message n through the pager.
 void display_msg(int n, std::uint32_t flags);
 // The pager: do_pager(command, 1) starts it (no command: the internal pager),
-// do_pager(text, 0) writes, do_pager(nullopt, 0) ends it. 0, or -1 when the user quit.
+// do_pager(text, 0) writes, do_pager(nullopt, 0) ends it. 0, or -1 when the user quit;
+// the end gives -1 when the outside pager could not be run (reported; nothing was shown).
 int do_pager(std::optional<std::string_view> text, int start);
 // Prints the prompt ("--more--" by default) and waits for an accepted key; negative at
 // the end of input.

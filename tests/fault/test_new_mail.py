@@ -51,7 +51,8 @@ def delivery_while_reading(pelm, lib):
         agent.join()
         done = subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
         mc.expect(proc.returncode == 0, "exit status %d" % proc.returncode, done)
-        mc.expect(b"New mail (#11" in out, "no new mail was seen while reading", done)
+        # A slow start-up may already find some of the delivered mail in the first load.
+        mc.expect(b"New mail (#" in out, "no new mail was seen while reading", done)
         mc.expect(b"Can't load new mail" not in out, "new mail could not be loaded", done)
         wf.check_whole(delivered, [spool, mbox], done, "delivered mail")
         wf.check_whole(first[3:], [spool, mbox], done, "the messages not deleted")
@@ -71,7 +72,7 @@ def shortened_after_failed_writeback(pelm, lib):
         spool = os.path.join(box.spool, "user")
         wf.folder_of(msgs, spool)
         # The update fails part-way; then the mailbox is emptied from outside.
-        stdin = b"d 1\nupdate\nset dos\nsh -c \": > %s\"\nh 20\n" % spool.encode()
+        stdin = b"d 1\nupdate\nset dos\n/bin/sh -c \": > %s\"\nh 20\n" % spool.encode()
         proc = mc.run(box, pelm, ["-i", "-n!", "-S", "-N"], stdin,
                       prefix=wf.inject(spool, "write:error=ENOSPC:when=5+"))
         out = proc.stdout

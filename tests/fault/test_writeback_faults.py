@@ -18,6 +18,7 @@ import shutil
 import select
 import signal
 import subprocess
+import sys
 import threading
 import time
 
@@ -56,29 +57,51 @@ def check_whole(messages, paths, proc, what):
 
 # ---- failing writes ----
 
+def traced_pid(proc):
+    """pelm's pid under the tracer that proc runs."""
+    return int(open("/proc/%d/task/%d/children" % (proc.pid, proc.pid)).read().split()[0])
+
+
 def folder_write_fails_part_way(pelm, lib):
     if not strace_works():
         return "skipped: strace cannot trace here"
-    box = mc.Sandbox(lib)
-    try:
-        msgs = [mc.make_message(n) for n in range(1, 21)]
-        f1 = os.path.join(box.home, "f1")
-        folder_of(msgs, f1)
-        proc = mc.run(box, pelm, ARGS_F1 + [f1], b"d 1\nq\n",
-                      prefix=inject(f1, "write:error=ENOSPC:when=5+"))
-        out = proc.stdout
-        mc.expect(b"WARNING: unable to write back to spool: No space left on device\n" in out,
-                  "no write warning", proc)
-        mc.expect(b"ALL mail left in " in out and b"Spool mailbox may be corrupted.\n" in out,
-                  "no word of where the mail is", proc)
-        mc.expect(b": saved" not in out, "a failed write-back reported as saved", proc)
-        mc.expect(proc.returncode == 1, "exit status %d, not 1" % proc.returncode, proc)
-        kept = mc.named_copy(out)
-        mc.expect(kept and os.path.exists(kept), "the working copy is not kept and named", proc)
-        check_whole(msgs, [kept], proc, "working copy")
-        mc.expect(len(mc.split_messages(mc.read(f1))) < 20, "the folder was not cut short", proc)
-    finally:
-        box.remove()
+    # However the program ends after the failure: the end of input, x, exit, a termination.
+    for ending, status in ((b"", 1), (b"x\n", 0), (b"exit\n", 0), ("SIGTERM", 15)):
+        box = mc.Sandbox(lib)
+        try:
+            msgs = [mc.make_message(n) for n in range(1, 21)]
+            f1 = os.path.join(box.home, "f1")
+            folder_of(msgs, f1)
+            prefix = inject(f1, "write:error=ENOSPC:when=5+")
+            if ending == "SIGTERM":
+                proc = subprocess.Popen(prefix + [pelm] + ARGS_F1 + [f1], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        cwd=box.home, env=mc.env_for(box, prefix))
+                proc.stdin.write(b"d 1\nq\n")
+                proc.stdin.flush()
+                seen = read_until(proc, b"corrupted.\nMsg 2 of 20: ")
+                os.kill(traced_pid(proc), signal.SIGTERM)
+                out, err = proc.communicate(timeout=60)
+                proc = subprocess.CompletedProcess(proc.args, proc.returncode, seen + out, err)
+            else:
+                proc = mc.run(box, pelm, ARGS_F1 + [f1], b"d 1\nq\n" + ending, prefix=prefix)
+            out = proc.stdout
+            what = "ending with %r" % ending
+            mc.expect(b"WARNING: unable to write back to spool: No space left on device\n" in out,
+                      what + ": no write warning", proc)
+            mc.expect(b"ALL mail left in " in out and b"Spool mailbox may be corrupted.\n" in out,
+                      what + ": no word of where the mail is", proc)
+            mc.expect(b": saved" not in out, what + ": a failed write-back reported as saved", proc)
+            mc.expect(proc.returncode == status,
+                      "%s: exit status %d, not %d" % (what, proc.returncode, status), proc)
+            kept = mc.named_copy(out)
+            mc.expect(kept and os.path.exists(kept),
+                      what + ": the working copy is not kept and named", proc)
+            check_whole(msgs, [kept], proc, what + ": working copy")
+            mc.expect(len(mc.split_messages(mc.read(f1))) < 20,
+                      what + ": the folder was not cut short", proc)
+        finally:
+            box.remove()
 
 
 def folder_write_fails_then_update_succeeds(pelm, lib):
@@ -153,6 +176,75 @@ def mbox_write_fails(pelm, lib):
         box.remove()
 
 
+def targets_that_cannot_be_opened(pelm, lib):
+    if not strace_works():
+        return "skipped: strace cannot trace here"
+    box = mc.Sandbox(lib)
+    try:
+        msgs = [mc.make_message(n, lines=3, status=b"RO") for n in range(1, 3)]
+        f1 = os.path.join(box.home, "f1")
+        out = os.path.join(box.home, "out")
+        folder_of(msgs, f1)
+        folder_of(msgs[:1], out)
+        # The target is opened to see that it can be read, by the folder test, and to
+        # append.
+        for when, what in (("1", "it cannot be read"), ("3", "it cannot be written")):
+            proc = mc.run(box, pelm, ARGS_F1 + [f1], b"s 2 ~/out\nflags 2\nq\n",
+                          prefix=inject(out, "openat:error=EACCES:when=" + when))
+            mc.expect(b'cannot save in "%s\\out": Permission denied\n' % box.home.encode()
+                      in proc.stdout, "save did not refuse a target when " + what, proc)
+            mc.expect(b" SAVED" not in proc.stdout and b"Updating" not in proc.stdout,
+                      "a message not saved is marked saved when " + what, proc)
+            mc.expect(mc.read(out) == msgs[0], "the target changed when " + what, proc)
+        # The mbox cannot be opened: the read messages stay in the system mailbox.
+        spool = os.path.join(box.spool, "user")
+        mbox = os.path.join(box.home, "mbox")
+        folder_of(msgs, spool)
+        proc = mc.run(box, pelm, ["-i", "-n!", "-S", "-N"], b"flags +r *\nq\n",
+                      prefix=inject(mbox, "openat:error=EACCES"))
+        mc.expect(b"Unable to write to %s\\mbox: Permission denied\n" % box.home.encode()
+                  in proc.stdout, "no word that the mbox cannot be written", proc)
+        mc.expect(b": saved 2 messages\n" in proc.stdout and proc.returncode == 0,
+                  "the read messages did not stay in the system mailbox", proc)
+        check_whole(msgs, [spool], proc, "system mailbox")
+        mc.expect(not os.path.exists(mbox), "an mbox was made", proc)
+    finally:
+        box.remove()
+
+
+# ---- the folder taken away while the program runs ----
+
+def folder_gone_behind_its_back(pelm, lib):
+    """The folder, or the system mailbox, removed or replaced by a directory: that is
+    reported, the update refused, and the working copy, now the only copy of the mail,
+    kept when the user leaves without writing back."""
+    for in_spool in (False, True):
+        for replace, said, refusal in (
+                ("rm -f F", b"is gone", b"No such file or directory"),
+                ("rm -f F; mkdir F", b"is no longer a file", b"Is a directory")):
+            box = mc.Sandbox(lib)
+            try:
+                msgs = [mc.make_message(n, lines=3) for n in range(1, 4)]
+                path = os.path.join(box.spool, "user") if in_spool else os.path.join(box.home, "f1")
+                folder_of(msgs, path)
+                args = ["-i", "-n!", "-S", "-N"] + ([] if in_spool else ["-f", path])
+                stdin = b"set dos\n/bin/sh -c \"%s\"\nh\nq\nx\n" % replace.replace("F", path).encode()
+                proc = mc.run(box, pelm, args, stdin)
+                what = "%s %s" % ("system mailbox" if in_spool else "folder", said.decode())
+                out = proc.stdout
+                mc.expect(b'"%s" %s: its mail is kept in ' % (path.encode(), said) in out,
+                          what + ": not reported", proc)
+                mc.expect(out.count(said) == 1, what + ": reported more than once", proc)
+                mc.expect(b"WARNING: unable to lock %s -- update aborted: %s\n"
+                          % (path.encode(), refusal) in out, what + ": quit not refused", proc)
+                mc.expect(proc.returncode == 0, what + ": exit status %d" % proc.returncode, proc)
+                kept = mc.named_copy(out)
+                mc.expect(kept and os.path.exists(kept), what + ": working copy not kept", proc)
+                check_whole(msgs, [kept], proc, what + ": working copy")
+            finally:
+                box.remove()
+
+
 # ---- delivery while the program works ----
 
 def deliver(spool, tag, count, stop, delivered):
@@ -178,6 +270,89 @@ def deliver(spool, tag, count, stop, delivered):
                 os.unlink(spool + ".lock")
                 fcntl.lockf(f, fcntl.LOCK_UN)
         time.sleep(rng.uniform(0.0, 0.03))
+
+
+def read_until(proc, text, seen=b"", timeout=30):
+    """What the program printed up to and including text (or all of it, at a timeout)."""
+    deadline = time.time() + timeout
+    while text not in seen and time.time() < deadline:
+        ready, _, _ = select.select([proc.stdout], [], [], 0.1)
+        if ready:
+            chunk = os.read(proc.stdout.fileno(), 4096)
+            if not chunk:
+                break
+            seen += chunk
+    return seen
+
+
+def lock_held_elsewhere(pelm, lib):
+    """quit finds the folder locked by a delivery: it waits, and then reads what was
+    delivered meanwhile and asks before writing back."""
+    box = mc.Sandbox(lib)
+    try:
+        msgs = [mc.make_message(n, lines=3) for n in range(1, 3)]
+        late = mc.make_message(3, lines=3, tag="late")
+        f1 = os.path.join(box.home, "f1")
+        folder_of(msgs, f1)
+        proc = subprocess.Popen([pelm] + ARGS_F1 + [f1], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                cwd=box.home, env=box.env())
+        proc.stdin.write(b"d 1\n")
+        proc.stdin.flush()
+        seen = read_until(proc, b"Msg 2 of 2: ")
+        with open(f1, "ab") as f:
+            fcntl.lockf(f, fcntl.LOCK_EX)
+            proc.stdin.write(b"q\n")
+            proc.stdin.flush()
+            seen = read_until(proc, b"waiting to lock.", seen)
+            f.write(late)
+            f.flush()
+            fcntl.lockf(f, fcntl.LOCK_UN)
+        seen = read_until(proc, b"Really Quit?  [n] ", seen)
+        out, err = proc.communicate(b"y\n", timeout=60)
+        done = subprocess.CompletedProcess(proc.args, proc.returncode, seen + out, err)
+        mc.expect(b"Msg 2 of 2: q\n\nwaiting to lock." in done.stdout, "no waiting shown", done)
+        mc.expect(b"New mail (#3) " in done.stdout and b"Really Quit?  [n] " in done.stdout,
+                  "the delivered message was not shown before the question", done)
+        mc.expect(b": saved 2 messages\n" in done.stdout and proc.returncode == 0,
+                  "not written back after the wait", done)
+        mc.expect([mc.normal(m) for m in mc.split_messages(mc.read(f1))] ==
+                  [mc.normal(m) for m in msgs[1:] + [late]], "the folder is not 2 and 3", done)
+    finally:
+        box.remove()
+
+
+def lock_wait_interrupted(pelm, lib):
+    """Ctrl-C while quit waits for the lock abandons the update and nothing else: the
+    folder is untouched, and a later quit writes it back."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pty"))
+    from ptyrun import PtySession
+    box = mc.Sandbox(lib)
+    try:
+        msgs = [mc.make_message(n, lines=3) for n in range(1, 3)]
+        f1 = os.path.join(box.home, "f1")
+        folder_of(msgs, f1)
+        with PtySession([pelm, "-n!", "-S", "-N", "-f", f1], env=box.env(), cwd=box.home) as s:
+            s.expect("Msg 1 of 2: ")
+            s.send("d 1\r")
+            s.expect("Msg 2 of 2: ")
+            with open(f1, "ab") as f:
+                fcntl.lockf(f, fcntl.LOCK_EX)
+                s.send("q\r")
+                s.expect("waiting to lock.", timeout=10)
+                s.send("\x03")
+                s.expect("WARNING: unable to lock %s -- update aborted: Interrupted system call"
+                         % f1)
+                s.expect("Msg 2 of 2: ")
+                mc.expect(mc.read(f1) == b"".join(msgs), "the folder changed")
+                fcntl.lockf(f, fcntl.LOCK_UN)
+            s.send("q\r")
+            s.expect(": saved 1 message\r\n")
+            mc.expect(s.wait() == 0, "exit status %s" % s.status)
+        mc.expect([mc.normal(m) for m in mc.split_messages(mc.read(f1))] ==
+                  [mc.normal(msgs[1])], "the folder is not message 2 alone")
+    finally:
+        box.remove()
 
 
 def delivery_while_updating(pelm, lib):
@@ -244,21 +419,9 @@ def slow_update(box, pelm, path, msgs):
     proc.stdin.flush()
     # The folder is overwritten in place, so its size tells nothing: the rewrite has
     # begun once "Updating" is out, and some writes later it is well under way.
-    seen = b""
-    deadline = time.time() + 60
-    while b"Updating" not in seen and time.time() < deadline:
-        ready, _, _ = select.select([proc.stdout], [], [], 0.1)
-        if ready:
-            chunk = os.read(proc.stdout.fileno(), 4096)
-            if not chunk:
-                break
-            seen += chunk
+    read_until(proc, b"Updating", timeout=60)
     time.sleep(0.2 if prefix else 0.005)
-    pid = proc.pid
-    if prefix:
-        children = open("/proc/%d/task/%d/children" % (proc.pid, proc.pid)).read().split()
-        pid = int(children[0])
-    return proc, pid
+    return proc, traced_pid(proc) if prefix else proc.pid
 
 
 def sigkill_during_update(pelm, lib):
@@ -286,5 +449,7 @@ def sigkill_during_update(pelm, lib):
 
 if __name__ == "__main__":
     mc.main([folder_write_fails_part_way, folder_write_fails_then_update_succeeds,
-             folder_close_fails, mbox_write_fails, delivery_while_updating,
+             folder_close_fails, mbox_write_fails, targets_that_cannot_be_opened,
+             folder_gone_behind_its_back, lock_held_elsewhere, lock_wait_interrupted,
+             delivery_while_updating,
              sigkill_during_update])

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The console is raw while pelm reads at its prompt and back in its saved mode whenever
-pelm ends: after quit, after exit, and after a termination signal. Ctrl-C at the prompt
-abandons the line and shows a new prompt."""
+pelm ends: after quit, after exit, after a termination signal, and when start-up finds no
+mail after raw mode began. Ctrl-C at the prompt abandons the line and shows a new prompt."""
 import os
 import signal
 import sys
@@ -52,6 +52,15 @@ def test_restored_by_exit_and_termination(opts, box):
         if status != 15:
             raise AssertionError("SIGTERM: exit status %d, expected 15" % status)
         check_restored(s, "termination")
+
+
+def test_restored_when_the_folder_is_empty(opts, box):
+    with PtySession([opts.pelm, "-n!", "-m", "box"], env=box.env(), cwd=box.home) as s:
+        s.expect("No mail in %s/box." % box.home)
+        status = s.wait()
+        if status != 0:
+            raise AssertionError("no mail: exit status %d" % status)
+        check_restored(s, "no mail")
 
 
 def test_interrupt_at_prompt(opts, box):

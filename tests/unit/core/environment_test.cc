@@ -248,15 +248,17 @@ TEST_F(InitEnv, StartUpEndsWithStatusOne) {
 }
 
 TEST_F(InitEnv, ConfigurationFileThatCannotBeOpened) {
-    const std::string missing = (dir_ / "missing.rc").string();
     platform::env_set("HOME", "/");
     platform::env_set("LOGNAME", "ann");
-    for (const char* var : {"UUPCUSRRC", "UUPCSYSRC"}) {
-        SCOPED_TRACE(var);
-        platform::env_unset("UUPCUSRRC");
-        platform::env_unset("UUPCSYSRC");
-        platform::env_set(var, missing);
-        EXPECT_EQ(exit_text(), "Can't open " + missing + "\n");
+    // A missing file, and a directory, which is no file to open.
+    for (const std::string& name : {(dir_ / "missing.rc").string(), home()}) {
+        for (const char* var : {"UUPCUSRRC", "UUPCSYSRC"}) {
+            SCOPED_TRACE(std::string(var) + " " + name);
+            platform::env_unset("UUPCUSRRC");
+            platform::env_unset("UUPCSYSRC");
+            platform::env_set(var, name);
+            EXPECT_EQ(exit_text(), "Can't open " + name + "\n");
+        }
     }
 }
 

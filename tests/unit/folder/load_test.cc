@@ -450,6 +450,21 @@ TEST_F(Load, UnopenableFolder) {
     EXPECT_EQ(printed, "Unable to open " + (dir_ / "missing").string() + ": No such file or directory\n");
 }
 
+// A working copy that cannot be opened for appending: the load is refused and the messages
+// already loaded can still be read.
+TEST_F(Load, UnopenableWorkingCopyChangesNothing) {
+    ASSERT_EQ(load(message("Subject: a\n", "a\n")), 1);
+    const std::string other = (dir_ / "other").string();
+    spill(other, message("", "b\n"));
+    core_state.tempfile_name = dir_.string();  // a directory: never opens for appending
+    std::string printed;
+    EXPECT_EQ(load_path(other, LOAD_MERGE, &printed), -1);
+    EXPECT_EQ(printed, "Unable to open " + dir_.string() + " for appending: Is a directory\n");
+    EXPECT_EQ(folder_state.msg_cnt, 1);
+    EXPECT_EQ(msg_get(0, 512).value_or(""), sep);
+    EXPECT_EQ(header_field(0, "subject").value_or(""), "a");
+}
+
 // A working copy that cannot take the text: nothing half-written stays in the table, and
 // the folder is not to be written back from it.
 TEST_F(Load, WriteErrorOnTheWorkingCopy) {

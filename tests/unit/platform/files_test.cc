@@ -231,6 +231,15 @@ TEST(file_t_test, a_failed_write_fails_the_close) {
     EXPECT_EQ(errno, EBADF);
 }
 
+TEST(file_t_test, a_directory_does_not_open) {
+    scratch_dir_t dir;
+    for (const char* mode : {"r", "r+", "a"}) {
+        errno = 0;
+        EXPECT_FALSE(open_stream(dir.path(), mode)) << mode;
+        EXPECT_EQ(errno, EISDIR) << mode;
+    }
+}
+
 TEST(file_t_test, streams_are_not_inherited) {
     scratch_dir_t dir;
     file_t f = open_stream(dir / "f", "w");
@@ -278,6 +287,11 @@ TEST(open_descriptors_test, lists_what_is_open_highest_first) {
     EXPECT_EQ(during.substr(during.size() - 3), " 0\n");
     ASSERT_EQ(f.close(), 0);
     EXPECT_EQ(open_descriptors_text(), before);
+    // Only the descriptors 19 down to 0 are looked at.
+    int high = fcntl(0, F_DUPFD, 20);
+    ASSERT_GE(high, 20);
+    EXPECT_EQ(open_descriptors_text(), before);
+    close(high);
 }
 
 }  // namespace

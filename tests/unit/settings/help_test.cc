@@ -129,7 +129,8 @@ TEST_F(HelpTest, ShippedFileHasTheProgramsTopics) {
     const std::string shipped = std::string(PELM_LIB_DIR) + "/cmd_help";
     for (const char* topic : {"general", "help", "set", "unset", "ignore", "unignore", "echo",
                               "eval", "quit", "exit", "?", "version", "prompt",
-                              "hdr_format"}) {
+                              "hdr_format", "headers", "folder", "folders", "merge",
+                              "undigest", "readmsg"}) {
         SCOPED_TRACE(topic);
         EXPECT_EQ(show(topic, shipped), 0);
         EXPECT_FALSE(printed.empty());

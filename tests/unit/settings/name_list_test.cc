@@ -191,6 +191,9 @@ TEST_F(NameListTest, SetSideEffects) {
          ::testing::PrintToString(std::vector<std::string>{"a", "b", "c"}), "a b  c"},
         {{"hostname=home,,work"}, [&] { return ::testing::PrintToString(s.own_hosts); },
          ::testing::PrintToString(std::vector<std::string>{"home", "work"}), "home  work"},
+        // the tokenizer cuts the words: ";" ends one, quotes keep blanks
+        {{"known_hosts=a;b,'c d'"}, [&] { return ::testing::PrintToString(s.known_hosts); },
+         ::testing::PrintToString(std::vector<std::string>{"a", "b", "'c d'"}), "a;b 'c d'"},
         {{"cmd_help=c:/lib/help"}, [&] { return s.help_path; }, "c:/lib/help", "c:/lib/help"},
         {{"realname=Ann Smith"}, [] { return platform::env_get("NAME").value_or("-"); },
          "Ann Smith", "Ann Smith"},
