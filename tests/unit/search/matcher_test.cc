@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/regex.h"
+#include "search/matcher.h"
+
+namespace pelm {
+namespace {
+
+using namespace std::string_literals;
+
+struct match_row_t {
+    std::string pattern;
+    std::string text;
+    bool ignore_case;
+    bool matches;
+};
+
+TEST(PickMatcher, ExtendedSyntaxAgainstLines) {
+    const match_row_t rows[] = {
+        // plain text anywhere in the line
+        {"lunch", "Subject: Re: lunch today\n", false, true},
+        {"lunch", "Subject: dinner\n", false, false},
+        // alternation, grouping, repetition
+        {"bob|alice", "From: alice@x\n", false, true},
+        {"(ab)+c", "xxababcxx", false, true},
+        {"(ab)+c", "xxacxx", false, false},
+        {"colou?r", "color", false, true},
+        {"go*gle", "ggle", false, true},
+        // brackets, dot, escapes
+        {"[0-9][0-9]*x", "n 12x", false, true},
+        {"[^a-z]", "abc", false, false},
+        {"a.c", "abc", false, true},
+        {"a\\.c", "abc", false, false},
+        {"a\\.c", "a.c", false, true},
+        // anchors: the line end is not part of the line, LF or CR LF
+        {"^From ", "From bob Mon Jan  1\n", false, true},
+        {"^bob", "From bob\n", false, false},
+        {"today$", "lunch today\n", false, true},
+        {"today$", "lunch today\r\n", false, true},
+        {"today$", "lunch today.\n", false, false},
+        // a NUL byte is an ordinary byte: the text after it is searched too
+        {"after", "before\0after\n"s, false, true},
+        // case: the text is lower-cased, the pattern is the caller's
+        {"lunch", "LUNCH", true, true},
+        {"lunch", "LUNCH", false, false},
+        {"LUNCH", "lunch", true, false},
+        // an empty text still matches what may be empty
+        {"^$", "\n", false, true},
+    };
+    for (const match_row_t& row : rows) {
+        SCOPED_TRACE(row.pattern + " / " + row.text);
+        platform::ere_t re;
+        ASSERT_TRUE(re.compile(row.pattern));
+        EXPECT_EQ(text_matches(re, row.text, row.ignore_case), row.matches);
+    }
+}
+
+TEST(PickMatcher, BadPatternLeavesNothingCompiled) {
+    platform::ere_t re;
+    EXPECT_FALSE(re);
+    EXPECT_FALSE(re.search("anything"));
+    ASSERT_TRUE(re.compile("good"));
+    EXPECT_TRUE(re);
+    for (const std::string& bad : {"(open"s, "a["s, "*lead"s, "x\0y"s}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(re.compile(bad));
+        EXPECT_FALSE(re);
+        EXPECT_FALSE(re.search("good"));
+    }
+}
+
+TEST(PickMatcher, PatternAsCompiled) {
+    EXPECT_EQ(pick_pattern("", false), "");
+    EXPECT_EQ(pick_pattern("\\-x", false), "-x");
+    EXPECT_EQ(pick_pattern("\\\\x", false), "\\x");  // only one backslash goes
+    EXPECT_EQ(pick_pattern("Re: LUNCH", true), "re: lunch");
+    EXPECT_EQ(pick_pattern("Re: LUNCH", false), "Re: LUNCH");
+    EXPECT_EQ(lower_text("A\xC4z\0Z"s), "a\xC4z\0z"s);
+}
+
+}  // namespace
+}  // namespace pelm
