@@ -6,6 +6,7 @@
 //   cmd/builtins         echo, eval, quit/exit, "?"
 //   cmd/help             help_display and the help command
 //   cmd/history          the history list, "!" references and the history command
+//   cmd/alias            command aliases: expansion of a line
 //   cmd/msg_list         message lists: parsing, text form, next message
 //   cmd/expand           "$" references, "~" words and the special variables
 //   cmd/source           init files and the source command
@@ -66,6 +67,8 @@ struct command_entry_t {
 command_handler find_command(const std::string& name);
 // The real commands, in table order (the "?" listing sorts them).
 const std::vector<command_entry_t>& real_commands();
+// The short forms, in table order.
+const std::vector<command_entry_t>& ucb_commands();
 
 // quit, exit, x, q, xit. With no words at all (the end of input) or a name beginning
 // with "q" the folder is updated first; a refused update returns -1. Otherwise it ends

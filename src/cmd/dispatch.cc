@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "cmd/alias.h"
 #include "cmd/cmd.h"
 #include "cmd/history.h"
 #include "cmd/msg_list.h"
@@ -38,15 +39,34 @@ std::optional<std::string> history_pass(const std::string& line, const word_vec_
     return out;
 }
 
-// ---- Stand-ins for the modules that later take these steps over ----
-
-// Command-alias expansion of the work line, whose plain words are given. 0, or -1 after
-// printing why. Stand-in: no aliases are expanded.
-int expand_alias(std::string& line, const word_vec_t& words) {
-    (void)line;
-    (void)words;
-    return 0;
+bool listed_in(const std::vector<command_entry_t>& table, const std::string& name) {
+    return std::any_of(table.begin(), table.end(),
+                       [&name](const command_entry_t& e) { return name == e.name; });
 }
+
+// Command-alias expansion of the work line, whose plain words are given, with the alias
+// list and the settings of this moment. 0, or -1 after printing why.
+int expand_alias(std::string& line, const word_vec_t& words) {
+    if (settings_state.cmd_list.empty()) return 0;
+    alias_env_t env;
+    env.lookup = [](const std::string& name) {
+        return var_lookup(settings_state.cmd_list, name);
+    };
+    env.kind = [](const std::string& name) {
+        if (listed_in(real_commands(), name)) return command_kind_t::real;
+        if (listed_in(ucb_commands(), name)) return command_kind_t::ucb;
+        return command_kind_t::none;
+    };
+    env.warning = core_state.glob_flags & WARNING;
+    env.hist.history = &cmd_state.history;
+    env.hist.hist_size = std::max(settings_state.history_size, 1);
+    env.hist.bang_special = !(core_state.glob_flags & IGN_BANG) && !is_set("ignore_bang");
+    env.hist.nonobang = is_set("nonobang");
+    env.hist.debug = core_state.debug;
+    return alias_expand(&line, words.words, env);
+}
+
+// ---- Stand-ins for the modules that later take these steps over ----
 
 // Cancels a running key-map macro after a failed command. Stand-in: the macro bits are
 // cleared; there is no pending macro input yet.

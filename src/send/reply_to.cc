@@ -167,7 +167,7 @@ std::string reply_to(int n, bool all) {
 }
 
 own_addresses_t own_addresses() {
-    return {core_state.login_name, {}, settings_state.own_hosts};
+    return {core_state.login_name, settings_state.alternates_list, settings_state.own_hosts};
 }
 
 }  // namespace pelm

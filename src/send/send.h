@@ -2,9 +2,11 @@
 //   send/bang      bang_form: the UUCP bang form of one bare address
 //   send/address   get_name_n_addr, the address walk, fix_up_addr, take_me_off,
 //                  from_line_to_address
+//   send/mail_alias alias_to_address: mail aliases expanded in an address list
 //   send/reply_to  reply_to: whom a reply to a message goes to
 #pragma once
 
 #include "send/address.h"
 #include "send/bang.h"
+#include "send/mail_alias.h"
 #include "send/reply_to.h"

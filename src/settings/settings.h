@@ -3,6 +3,7 @@
 //   settings/name_list   option_entry lists, var_lookup, var_set, var_unset, side effects
 //   settings/var_table   the table of known variables and var_help
 //   settings/set_cmd     set, unset, ignore, unignore
+//   settings/alias_cmd   alias, cmd, my_hdr, fkey and their removal, expand, alternates
 //   settings/pager_seam  paged output of listings and help texts (header only)
 #pragma once
 
@@ -33,6 +34,7 @@ struct settings_state_t {
     name_list cmd_list;     // command aliases
     name_list fkey_list;    // function-key macros
     name_list hdr_list;     // the user's own headers, in insertion order
+    std::vector<std::string> alternates_list;  // the user's other addresses, stored reversed
 
     // Internal settings driven by variables, read directly where they matter.
     std::string prompt_format = DEFAULT_PROMPT;   // prompt
@@ -76,3 +78,6 @@ bool special_var_is_set(std::string_view name);
 int set_cmd(int argc, argv_t& argv, msg_list_t* list);  // set, unset, ignore, unignore
 
 }  // namespace pelm
+
+// The modules of this subsystem, for other subsystems that include only this header.
+#include "settings/alias_cmd.h"
