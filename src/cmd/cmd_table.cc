@@ -8,7 +8,9 @@
 #include "cmd/cmd.h"
 #include "cmd/source.h"
 #include "core/core.h"
+#include "dos/dos.h"
 #include "folder/folder.h"
+#include "search/search.h"
 #include "settings/settings.h"
 #include "view/view.h"
 
@@ -18,12 +20,25 @@ namespace {
 // The real commands: shown by "?".
 const std::vector<command_entry_t> cmd_table = {
     {"?", question_mark},
+    {"sh", sh_cmd},
+    {"alias", alias_cmd},
+    {"unalias", alias_cmd},
+    {"expand", alias_cmd},
+    {"cmd", alias_cmd},
+    {"uncmd", alias_cmd},
+    {"un_hdr", alias_cmd},
+    {"my_hdr", alias_cmd},
+    {"fkey", alias_cmd},
+    {"unfkey", alias_cmd},
+    {"from", from_cmd},
     {"set", set_cmd},
     {"unset", set_cmd},
     {"ignore", set_cmd},
     {"unignore", set_cmd},
     {"version", version_cmd},
     {"help", help_cmd},
+    {"pick", pick_cmd},
+    {"sort", sort_cmd},
     {"next", readmsg},
     {"previous", readmsg},
     {"type", readmsg},
@@ -31,8 +46,11 @@ const std::vector<command_entry_t> cmd_table = {
     {"top", readmsg},
     {"source", source_cmd},
     {"headers", headers_cmd},
+    {"ls", ls_cmd},
     {"folder", folder_cmd},
     {"update", folder_cmd},
+    {"cd", cd_cmd},
+    {"pwd", cd_cmd},
     {"exit", quit_cmd},
     {"quit", quit_cmd},
     {"write", save_msg},
@@ -45,7 +63,11 @@ const std::vector<command_entry_t> cmd_table = {
     {"delete", delete_cmd},
     {"undelete", delete_cmd},
     {"echo", echo_cmd},
+    {"lpr", lpr_cmd},
+    {"alternates", alternates_cmd},
+    {"edit", edit_cmd},
     {"flags", flags_cmd},
+    {"pipe", pipe_cmd},
     {"eval", eval_cmd},
     {"undigest", undigest_cmd},
     {"history", history_cmd},
@@ -78,6 +100,8 @@ const std::vector<command_entry_t> ucb_cmd_table = {
     {"z+", headers_cmd},
     {"h", headers_cmd},
     {"H", headers_cmd},
+    {"f", from_cmd},
+    {"alts", alternates_cmd},
     {"d", delete_cmd},
     {"dt", delete_cmd},
     {"dp", delete_cmd},
@@ -88,11 +112,16 @@ const std::vector<command_entry_t> ucb_cmd_table = {
     {"w", save_msg},
     {"pre", preserve_cmd},
     {"unpre", preserve_cmd},
+    {"v", edit_cmd},
+    {"e", edit_cmd},
 };
 
 // Commands "?" does not show.
 const std::vector<command_entry_t> hidden_cmd_table = {
+    {"debug", debug_cmd},
     {"open", open_cmd},
+    {"stty", stty_cmd},
+    {"Pipe", pipe_cmd},
 };
 
 command_handler find_in(const std::vector<command_entry_t>& table, const std::string& name) {
@@ -110,5 +139,6 @@ command_handler find_command(const std::string& name) {
 }
 
 const std::vector<command_entry_t>& real_commands() { return cmd_table; }
+const std::vector<command_entry_t>& ucb_commands() { return ucb_cmd_table; }
 
 }  // namespace pelm

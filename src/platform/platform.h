@@ -11,6 +11,7 @@
 //   platform/signals.h  recording interrupt and termination, the poll hook
 //   platform/clock.h    the current time, local time and the host's zone
 //   platform/locks.h    advisory locks and dot-locks
+//   platform/regex.h    extended regular expressions
 #pragma once
 
 #include "platform/clock.h"
@@ -21,4 +22,5 @@
 #include "platform/locks.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/regex.h"
 #include "platform/signals.h"
