@@ -1,6 +1,7 @@
 #include "send/address.h"
 
 #include <algorithm>
+#include <new>
 
 #include "core/core.h"
 #include "send/bang.h"
@@ -9,6 +10,8 @@ namespace pelm {
 namespace {
 
 constexpr std::size_t FIX_UP_LIMIT = 509;
+constexpr std::size_t REMEMBERED_LIMIT = 256;  // addresses rm_redundant_addrs compares
+constexpr std::size_t FOLD_ALLOWANCE = 8;       // the tab that opens a folded line
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -121,6 +124,59 @@ std::size_t parse_part(std::string_view whole, std::string_view s, std::string& 
     return end + 1;
 }
 
+// A list as its addresses and, when a malformed address stopped the walk, the text from
+// there on, which rewrites keep as it was: what could not be parsed is not theirs to drop.
+struct walk_t {
+    std::vector<address_t> addresses;
+    std::string tail;  // unparsed rest, trailing white space removed
+};
+
+walk_t walk(std::string_view list) {
+    walk_t w;
+    std::size_t rest = 0;
+    w.addresses = split_addresses(list, &rest);
+    w.tail = trim_trailing(list.substr(rest));
+    return w;
+}
+
+std::string trim_separators(std::string s) {
+    while (!s.empty() && (s.back() == ',' || is_space(s.back()))) s.pop_back();
+    return s;
+}
+
+// The kept addresses and the tail joined with ", ".
+std::string rebuilt(const std::vector<address_t>& kept, const std::string& tail) {
+    std::string out = join_addresses(kept);
+    if (!tail.empty()) {
+        if (!out.empty()) out += ", ";
+        out += tail;
+    }
+    return trim_separators(std::move(out));
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// The list without the addresses already in seen (by bang form); new ones are added to
+// seen while there is room.
+std::string without_repeats(std::string_view list, std::vector<std::string>& seen) {
+    walk_t w = walk(list);
+    std::vector<address_t> kept;
+    for (address_t& a : w.addresses) {
+        // An address without a bang form is compared as written.
+        std::string key = bang_form(a.address).value_or(a.address);
+        auto same = [&key](const std::string& k) { return equal_ignoring_case(k, key); };
+        if (std::any_of(seen.begin(), seen.end(), same)) continue;
+        if (seen.size() < REMEMBERED_LIMIT) seen.push_back(std::move(key));
+        kept.push_back(std::move(a));
+    }
+    return rebuilt(kept, w.tail);
+}
+
 std::string reversed(std::string_view s) { return std::string(s.rbegin(), s.rend()); }
 
 // path ends with the (reversed) alternate at a "!" boundary: the reversed path begins
@@ -212,21 +268,71 @@ void fix_up_addr(std::string* list) {
     *list = std::move(out);
 }
 
-void take_me_off(std::string* list, const own_addresses_t& me) {
+int strip_to_addresses(std::string* list) {
     std::size_t rest = 0;
     std::vector<address_t> all = split_addresses(*list, &rest);
-    std::vector<address_t> kept;
-    for (address_t& a : all)
-        if (!is_me(a, me)) kept.push_back(std::move(a));
-    std::string out = join_addresses(kept);
-    // What could not be parsed is not ours to drop.
-    std::string_view tail = trim_trailing(std::string_view(*list).substr(rest));
-    if (!tail.empty()) {
+    std::string out;
+    for (const address_t& a : all) {
+        // A name alone, "(Joe)", names no one.
+        if (a.address.empty()) continue;
         if (!out.empty()) out += ", ";
-        out += tail;
+        out += a.address;
     }
-    while (!out.empty() && (out.back() == ',' || is_space(out.back()))) out.pop_back();
+    bool complete = rest == list->size();
     *list = std::move(out);
+    return complete ? 0 : -1;
+}
+
+std::optional<std::vector<std::string>> bare_addresses(std::string_view list) {
+    std::size_t rest = 0;
+    std::vector<address_t> all = split_addresses(list, &rest);
+    if (rest != list.size()) return std::nullopt;
+    std::vector<std::string> out;
+    for (address_t& a : all)
+        if (!a.address.empty()) out.push_back(std::move(a.address));
+    return out;
+}
+
+void wrap_addr_list(std::string* list, std::size_t width) {
+    walk_t w = walk(*list);
+    std::vector<std::string> texts;
+    for (address_t& a : w.addresses) texts.push_back(std::move(a.text));
+    if (!w.tail.empty()) texts.push_back(std::move(w.tail));
+    std::string out;
+    std::size_t line = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) {
+            out += ", ";
+            line += 2;
+            if (line + texts[i].size() + FOLD_ALLOWANCE >= width) {
+                out += "\n\t";
+                line = 0;
+            }
+        }
+        out += texts[i];
+        line += texts[i].size();
+    }
+    *list = trim_separators(std::move(out));
+}
+
+void rm_redundant_addrs(std::string* to, std::string* cc) {
+    std::vector<std::string> seen;
+    try {
+        seen.reserve(REMEMBERED_LIMIT);
+    } catch (const std::bad_alloc&) {
+        print("out of memory in rm_redundant_addrs\n");
+        return;
+    }
+    *to = without_repeats(*to, seen);
+    *cc = without_repeats(*cc, seen);
+}
+
+void take_me_off(std::string* list, const own_addresses_t& me) {
+    walk_t w = walk(*list);
+    std::vector<address_t> kept;
+    for (address_t& a : w.addresses)
+        if (!is_me(a, me)) kept.push_back(std::move(a));
+    *list = rebuilt(kept, w.tail);
 }
 
 std::optional<std::size_t> from_line_to_address(std::string_view text, std::string* out,

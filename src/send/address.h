@@ -1,5 +1,6 @@
 // Address lists as text: taking the first address of a list apart, walking a list address by
-// address, normalising it and removing the user's own addresses. Pure: who the user is
+// address, and rewriting it (normalised, reduced to bare addresses, folded, without repeats
+// or without the user's own addresses). Pure: who the user is
 // comes in as an argument; the only output is the malformed-address warnings (and the
 // debug trace of from_line_to_address), through the reporter.
 #pragma once
@@ -47,6 +48,27 @@ std::string join_addresses(const std::vector<address_t>& addresses);
 // Rewrites the list as its addresses' texts joined with ", ". Stops before an address that
 // would make it longer than 509 characters, or at a malformed one (what came before stays).
 void fix_up_addr(std::string* list);
+
+// Rewrites the list as its bare addresses joined with ", " (for matching and for the
+// transport's arguments); a name without an address contributes nothing. 0, or -1 when a malformed address stopped the walk: its warning
+// is printed and the list holds the bare addresses before it.
+[[nodiscard]] int strip_to_addresses(std::string* list);
+
+// The bare addresses of the list, one element each: the transport takes each as one
+// argument of its own, so no command interpreter ever sees an address (empty ones are
+// left out). None when an address is malformed (its warning is printed).
+[[nodiscard]] std::optional<std::vector<std::string>> bare_addresses(std::string_view list);
+
+// Folds the list for a header: ", " between addresses, and LF and a tab before an address
+// once the line (plus 8 for the tab) would reach width. Addresses keep their text; a
+// malformed address and what follows it are kept as they were, unfolded.
+void wrap_addr_list(std::string* list, std::size_t width);
+
+// Drops every address whose bang form equals (ignoring case) that of an earlier address:
+// repeats within to, within cc, and cc entries already in to. At most 256 addresses are
+// remembered; later ones are never taken as repeats. The others keep their text; both
+// lists are rebuilt with ", ". A malformed address and what follows it are kept.
+void rm_redundant_addrs(std::string* to, std::string* cc);
 
 // Removes from the list every address of the user: the login name itself, an address whose
 // bang path ends at a "!" boundary with an alternate, or the login name at an own host.

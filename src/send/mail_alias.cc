@@ -26,7 +26,11 @@ bool expand_list(std::string_view list, bool top, expansion_t& x) {
         return false;
     }
     ++x.depth;
-    for (const address_t& a : split_addresses(list)) {
+    std::size_t rest = 0;
+    std::vector<address_t> addresses = split_addresses(list, &rest);
+    // Expanding only the addresses before a malformed one would quietly lose the others.
+    if (rest != list.size()) return false;
+    for (const address_t& a : addresses) {
         // Inside an alias value an address is looked up as written, names included.
         std::optional<std::string> value = x.lookup(top ? a.address : a.text);
         if (value && !value->empty()) {

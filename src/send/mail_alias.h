@@ -16,7 +16,8 @@ using alias_lookup_t = std::function<std::optional<std::string>(std::string_view
 // The list with its aliases expanded, addresses joined with ", ". At the top level an
 // address is looked up by its bare address, inside an alias value by its whole text; an
 // alias with an empty value is kept as written. An empty lookup (no aliases defined)
-// gives a copy of the list. None for an empty list, after "alias references too many
+// gives a copy of the list. None for an empty list, for a list or alias value holding a
+// malformed address (its warning is printed), after "alias references too many
 // addresses!\n" (30 levels of aliases) or "address length too long.\n" (more than 512
 // characters).
 std::optional<std::string> alias_to_address(std::string_view list, const alias_lookup_t& lookup);

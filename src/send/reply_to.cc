@@ -5,6 +5,7 @@
 
 #include "core/core.h"
 #include "folder/folder.h"
+#include "send/own_addresses.h"
 #include "settings/settings.h"
 
 namespace pelm {
@@ -164,10 +165,6 @@ std::string reply_to(int n, bool all) {
     settings.me = own_addresses();
     settings.debug = core_state.debug;
     return reply_to(message, all, settings);
-}
-
-own_addresses_t own_addresses() {
-    return {core_state.login_name, settings_state.alternates_list, settings_state.own_hosts};
 }
 
 }  // namespace pelm

@@ -39,8 +39,4 @@ std::string reply_to(const reply_message_t& message, bool all, const reply_setti
 // reply_to of message index n of the current folder with the current settings.
 std::string reply_to(int n, bool all);
 
-// The user's own addresses as the current settings give them: the login name, the
-// alternates and the variable hostname.
-own_addresses_t own_addresses();
-
 }  // namespace pelm

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"
 #include "send/address.h"
+#include "send/own_addresses.h"
+#include "settings/settings.h"
 
 namespace pelm {
 namespace {
@@ -125,6 +128,119 @@ TEST(FixUpAddr, KeepsWhatCameBeforeAMalformedAddress) {
     EXPECT_EQ(list, "a, b");
 }
 
+// ---- strip_to_addresses, bare_addresses ----
+
+TEST(StripToAddresses, KeepsBareAddresses) {
+    std::string list = "Joe <j@x>, (Ann) ann,\tbob carl, (Nobody), \"Smith, Al\" <al@y> (A)";
+    EXPECT_EQ(strip_to_addresses(&list), 0);
+    EXPECT_EQ(list, "j@x, ann, bob, carl, al@y");
+    list = "";
+    EXPECT_EQ(strip_to_addresses(&list), 0);
+    EXPECT_EQ(list, "");
+}
+
+TEST(StripToAddresses, MalformedIsAFailure) {
+    std::string list = "Al <a@x>, Joe <j, b";
+    int result = 0;
+    std::string out = captured([&] { result = strip_to_addresses(&list); });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(list, "a@x");
+    EXPECT_EQ(out, "Warning! Malformed address: \"Joe <j, b\"\n");
+}
+
+TEST(BareAddresses, OneArgumentEach) {
+    // Shell characters and blanks inside brackets stay inside their one argument.
+    auto args = bare_addresses("Joe <a;b@x>, `id`@y, x|y, <two words>, $HOME, <>, (Nobody)");
+    ASSERT_TRUE(args);
+    EXPECT_EQ(*args, (std::vector<std::string>{"a;b@x", "`id`@y", "x|y", "two words", "$HOME"}));
+    captured([&] { args = bare_addresses("a, Joe <j"); });
+    EXPECT_EQ(args, std::nullopt);
+}
+
+// ---- wrap_addr_list ----
+
+TEST(WrapAddrList, Table) {
+    const std::string a(10, 'a'), b(10, 'b'), c(10, 'c'), d(10, 'd');
+    const std::string four = a + "," + b + " " + c + ",, " + d;
+    struct row_t {
+        std::string list;
+        std::size_t width;
+        std::string expected;
+    };
+    const std::vector<row_t> rows = {
+        {"", 80, ""},
+        {"a ,b, ", 80, "a, b"},
+        {"Joe <j@x>,(Ann) ann", 80, "Joe <j@x>, (Ann) ann"},
+        // A line of 22 plus 10 and 8 reaches 31, so the third address opens a new line.
+        {four, 31, a + ", " + b + ", \n\t" + c + ", " + d},
+        // At 30 even the second does; the first never moves.
+        {four, 30, a + ", \n\t" + b + ", \n\t" + c + ", \n\t" + d},
+        {a, 1, a},
+        // An address longer than the width stays whole.
+        {a + ", " + std::string(90, 'x'), 80, a + ", \n\t" + std::string(90, 'x')},
+    };
+    for (const row_t& row : rows) {
+        std::string list = row.list;
+        wrap_addr_list(&list, row.width);
+        EXPECT_EQ(list, row.expected) << row.list << " at " << row.width;
+        // A folded list folds the same way again.
+        wrap_addr_list(&list, row.width);
+        EXPECT_EQ(list, row.expected) << "again: " << row.list;
+    }
+}
+
+TEST(WrapAddrList, MalformedTailIsKept) {
+    std::string list = "a,b, Joe <j, c";
+    std::string out = captured([&] { wrap_addr_list(&list, 80); });
+    EXPECT_EQ(list, "a, b, Joe <j, c");
+    EXPECT_EQ(out, "Warning! Malformed address: \"Joe <j, c\"\n");
+}
+
+// ---- rm_redundant_addrs ----
+
+TEST(RmRedundantAddrs, Table) {
+    struct row_t {
+        std::string to, cc, to_after, cc_after;
+    };
+    const std::vector<row_t> rows = {
+        {"", "", "", ""},
+        // Repeats within To, compared in bang form ignoring case; the first stays.
+        {"joe@host, HOST!JOE, bob, (Joe) Joe@Host", "", "joe@host, bob", ""},
+        {"joe%a@b, b!a!joe", "", "joe%a@b", ""},
+        // Cc entries already in To or earlier in Cc.
+        {"bob", "Bob <BOB>, ann, ann@x, x!ann, ann", "bob", "ann, ann@x"},
+        {"a, b", "b, c, a", "a, b", "c"},
+        {"Joe <joe@x> (J)", "joe@x", "Joe <joe@x> (J)", ""},
+        // Both lists come out with ", " and no trailing separators.
+        {"a ,b,,c ,", "d\t e,", "a, b, c", "d, e"},
+        // Different users at one host, or one user at different hosts, are different.
+        {"joe@x, ann@x, joe@y, x!joe!z", "", "joe@x, ann@x, joe@y, x!joe!z", ""},
+    };
+    for (const row_t& row : rows) {
+        std::string to = row.to, cc = row.cc;
+        rm_redundant_addrs(&to, &cc);
+        EXPECT_EQ(to, row.to_after) << row.to << " | " << row.cc;
+        EXPECT_EQ(cc, row.cc_after) << row.to << " | " << row.cc;
+    }
+}
+
+TEST(RmRedundantAddrs, Remembers256Addresses) {
+    std::string to;
+    for (int i = 0; i < 256; ++i) to += "u" + std::to_string(i) + ", ";
+    std::string cc = "u0, u256, u256";
+    rm_redundant_addrs(&to, &cc);
+    EXPECT_EQ(to.substr(to.size() - 6), ", u255");
+    // The table is full: u0 is known, the two u256 are never remembered.
+    EXPECT_EQ(cc, "u256, u256");
+}
+
+TEST(RmRedundantAddrs, MalformedTailIsKept) {
+    std::string to = "a, a, Joe <j", cc = "a, b";
+    captured([&] { rm_redundant_addrs(&to, &cc); });
+    EXPECT_EQ(to, "a, Joe <j");
+    EXPECT_EQ(cc, "b");
+}
+
 // ---- take_me_off ----
 
 class TakeMeOffTest : public ::testing::Test {
@@ -178,6 +294,19 @@ TEST_F(TakeMeOffTest, MalformedTailIsKept) {
     std::string out = captured([&] { result = off("joe, bob, Ann <ann"); });
     EXPECT_EQ(result, "bob, Ann <ann");
     EXPECT_EQ(out, "Warning! Malformed address: \"Ann <ann\"\n");
+}
+
+TEST(TakeMeOffSettings, ReadsTheUserAndTheHosts) {
+    core_state_t saved_core = core_state;
+    settings_state_t saved_settings = settings_state;
+    core_state.login_name = "joe";
+    settings_state.own_hosts = {"home"};
+    settings_state.alternates_list = {"eoj!krow"};
+    std::string list = "joe, joe@home, work!joe, joe@away, bob";
+    take_me_off(&list);
+    EXPECT_EQ(list, "joe@away, bob");
+    core_state = saved_core;
+    settings_state = saved_settings;
 }
 
 // ---- from_line_to_address ----
