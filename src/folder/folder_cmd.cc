@@ -349,8 +349,12 @@ bool open_for_undigest(digest_out_t& out) {
 
 std::string undigest_directory() {
     if (file_access(".", 2) == 0) return ".";
+    // The variables hold paths as typed: "~/mail" names the folder directory.
     for (const char* var : {"folder", "tmpdir"})
-        if (auto v = get_var(var); v && !v->empty()) return *v;
+        if (auto v = get_var(var); v && !v->empty()) {
+            path_result_t dir = getpath(*v, 1);
+            return dir.kind == -1 ? *v : dir.path;
+        }
     return "c:/tmp";
 }
 

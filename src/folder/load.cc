@@ -75,6 +75,13 @@ std::optional<std::string> separator_date_at(std::string_view line, std::time_t 
     return parse_date(without_line_end(line.substr(i + 1)), core_state.glob_flags & ~WARNING, now);
 }
 
+// Whether the file's last byte ends a line (an empty or unreadable file counts as one).
+bool ends_a_line(const std::string& path) {
+    platform::file_t f = platform::open_stream(path, "r");
+    if (!f || std::fseek(f.get(), -1, SEEK_END) != 0) return true;
+    return std::fgetc(f.get()) == '\n';
+}
+
 // Appends to the working copy, keeping its end offset. Runs of pieces that lie next to
 // each other in the reader's buffer go out as one write, straight to the file, so that
 // what the file holds is always known exactly (boundary()).
@@ -283,6 +290,7 @@ public:
             std::setvbuf(copy.get(), nullptr, _IONBF, 0);
             std::fseek(copy.get(), 0, SEEK_END);
             out_.open(copy.get(), std::ftell(copy.get()));
+            copy_ends_line_ = out_.pos() == 0 || ends_a_line(core_state.tempfile_name);
         } else if (mode_ == LOAD_MERGE) {
             return -1;
         }
@@ -357,7 +365,9 @@ private:
     bool start_message(folder_reader_t& in, const std::string& date) {
         ++found_;
         failed_ = false;
-        if (mode_ != LOAD_REPLACE && cnt_ == MAXMSGS - mode_) {
+        // At or past the mode's limit: a merge into a table already holding 499 messages
+        // must stop as well, before the sentinel runs off the table.
+        if (mode_ != LOAD_REPLACE && cnt_ >= MAXMSGS - mode_) {
             stop_at_limit(in);
             return false;
         }
@@ -369,6 +379,7 @@ private:
         std::int64_t offset = in.piece_pos();
         if (!ro_) {
             rewritten = forwarding_chain(in, date);
+            if (!end_copy_line()) return false;
             offset = out_.pos();
         }
         if (cnt_ > 0 && lines_ > 0) {
@@ -393,6 +404,21 @@ private:
         if (mode_ != LOAD_REPLACE) {
             if (list_) list_->set(cnt_);
             cnt_ = ++folder_state.msg_cnt;
+        }
+        return true;
+    }
+
+    // The working copy may end inside a line (a folder or a merged one without a final
+    // newline): a separator written there would join the message before on the next
+    // write-back, so that message gets its line end first.
+    bool end_copy_line() {
+        if (copy_ends_line_) return true;
+        copy_ends_line_ = true;
+        const std::int64_t end = out_.pos();
+        if (!put("\n")) return false;
+        for (int k = 0; k < folder_state.msg_cnt; ++k) {
+            message_t& m = folder_state.msg[k];
+            if (m.m_offset + m.m_size == end) ++m.m_size;
         }
         return true;
     }
@@ -592,6 +618,7 @@ private:
     bool any_line_ = false;      // the folder had any line
     bool limit_hit_ = false;     // the table filled up
     bool incomplete_ = false;    // a read or write error cut the load short
+    bool copy_ends_line_ = true; // the working copy's text ends with a line end
     std::int64_t resume_pos_ = 0;  // where a stopped load would go on reading the folder
 };
 

@@ -260,6 +260,7 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
     copy_pos_t pos;
     pos.status_pending = (plan.flags & UPDATE_STATUS) != 0;
     int lines = 0;
+    bool ended = true;  // the last line written ends with LF
     std::string line, next;
     // Once the header block is behind and no rule looks at single lines, the rest goes in
     // blocks.
@@ -309,12 +310,15 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
         if (keep) {
             if (write_text(out, plan.indent.empty() ? line : plan.indent + line) < 0) return -1;
             ++lines;
+            ended = line.back() == '\n';
         }
         line.swap(next);
         have = more;
     }
     if (pos.status_pending && !no_header) {
-        // A message without an empty line after its headers still keeps its state.
+        // A message without an empty line after its headers still keeps its state; when
+        // its last header has no line end, the Status line must not join it.
+        if (!ended && write_text(out, "\n") < 0) return -1;
         if (write_text(out, status_header(m.m_flags)) < 0) return -1;
         ++lines;
     }

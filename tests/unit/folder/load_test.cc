@@ -403,6 +403,17 @@ TEST_F(Load, MergeAddsAfterTheLastRecordAndListsThem) {
     expect_tiling();
 }
 
+// A merge after a message without a final newline: that message gets its line end, so
+// the next write-back cannot join the two.
+TEST_F(Load, MergeAfterAMissingFinalNewlineEndsTheLine) {
+    ASSERT_EQ(load(message("", "a")), 1);
+    const std::string other = (dir_ / "other").string();
+    spill(other, message("", "b\n"));
+    ASSERT_EQ(load_path(other, LOAD_MERGE, nullptr), 1);
+    EXPECT_EQ(working_copy(), message("", "a\n") + message("", "b\n"));
+    expect_tiling();
+}
+
 TEST_F(Load, MergeOfANonFolderSaysSo) {
     ASSERT_EQ(load(message("", "a\n")), 1);
     const std::string other = (dir_ / "other").string();

@@ -71,6 +71,10 @@ TEST_F(CopyTest, UpdateStatusWithoutAnEmptyLineStillWritesIt) {
     load({SEP + "Status: O\nSubject: s\n"});
     folder_state.msg[0].m_flags = SAVED;
     EXPECT_EQ(copy(0, UPDATE_STATUS), SEP + "Subject: s\nStatus: ORS\r\n");
+    // A last header without a line end keeps its text: the Status line goes below it.
+    load({SEP + "Subject: s"});
+    folder_state.msg[0].m_flags = SAVED;
+    EXPECT_EQ(copy(0, UPDATE_STATUS), SEP + "Subject: s\nStatus: ORS\r\n");
 }
 
 TEST_F(CopyTest, ForwardDropsOnlyStatus) {
