@@ -83,15 +83,9 @@ struct rewrite_t {
     int kept = 0;              // messages written back
     int saved = 0;             // messages moved to the mbox
     int new_current = -1;      // the current message's index in the rewritten folder
+    std::int64_t folder_end = 0;  // where the last message written whole to the folder ends
     bool failed = false;       // something failed: the working copy holds the mail
 };
-
-// Whether the file at path is empty or ends a line, so that what is appended begins one.
-bool ends_line(const std::string& path) {
-    platform::file_t f = platform::open_stream(path, "r");
-    if (!f || std::fseek(f.get(), -1, SEEK_END) != 0) return true;
-    return std::fgetc(f.get()) == '\n';
-}
 
 // The mbox of the system mailbox. None after a message, or when it is the folder itself
 // (whose messages then simply stay).
@@ -116,7 +110,7 @@ locked_file_t open_mbox(std::string* path) {
         return {};
     }
     // A message cut short by an earlier failed write must not swallow the next one.
-    if (!ends_line(p.path) && (std::fputc('\n', f.get()) == EOF || std::fflush(f.get()) != 0)) {
+    if (begin_line(f, p.path) != 0) {
         sys_error("Unable to write to " + p.path);
         return {};
     }
@@ -177,6 +171,8 @@ void walk(rewrite_t& rw, std::FILE* folder) {
             return;
         }
         ++(d == dest_t::folder ? rw.kept : rw.saved);
+        // copy_msg flushed the message: all of it up to here is in the file.
+        if (d == dest_t::folder) rw.folder_end = std::ftell(folder);
     }
 }
 
@@ -255,17 +251,30 @@ void drop_interrupts() { platform::drop_interrupt(); }
 
 class rewrite_signals_t {
 public:
-    rewrite_signals_t() {
+    rewrite_signals_t() : saved_hook_(platform::poll_hook()) {
         core_state.glob_flags |= IGN_SIGS;
         platform::set_poll_hook(drop_interrupts);
     }
-    ~rewrite_signals_t() { platform::set_poll_hook(check_signals); }
+    ~rewrite_signals_t() { platform::set_poll_hook(saved_hook_); }
     rewrite_signals_t(const rewrite_signals_t&) = delete;
     rewrite_signals_t& operator=(const rewrite_signals_t&) = delete;
 
 private:
+    platform::poll_hook_t saved_hook_;  // the hook the rewrite replaced
     flags_guard_t ign_sigs_{IGN_SIGS};
 };
+
+// After a failed walk the folder keeps the messages written whole and nothing of the one
+// that failed: mail delivered after it then starts a message of its own instead of
+// running on, unseen, inside a message cut short. The lost part is in the working copy.
+void cut_after_whole_messages(platform::file_t& folder, std::int64_t end) {
+    // Whatever the stream still holds may reach the file now; the cut takes it off again.
+    (void)folder.close();
+    platform::file_t again = platform::open_overwrite(core_state.mailfile);
+    if (!again || std::fseek(again.get(), static_cast<long>(end), SEEK_SET) != 0) return;
+    (void)platform::truncate_here(again.get());
+    (void)again.close();
+}
 
 // The rewrite proper, with the folder locked and found unchanged. Result as copyback's.
 int rewrite(locked_file_t& lock) {
@@ -301,13 +310,10 @@ int rewrite(locked_file_t& lock) {
         folder_state.current_msg = rw.kept - 1;
     else
         folder_state.current_msg = rw.new_current;
-    // What is left of the old text goes, also after a failed walk: the folder then
-    // holds exactly what was written of it.
-    if (platform::truncate_here(folder.get()) != 0 && !rw.failed) {
-        report_folder_lost("WARNING: unable to close spool", errno);
-        rw.failed = true;
-    }
-    if (folder.close() != 0 && !rw.failed) {
+    // What is left of the old text goes.
+    if (rw.failed) {
+        cut_after_whole_messages(folder, rw.folder_end);
+    } else if (platform::truncate_here(folder.get()) != 0 || folder.close() != 0) {
         report_folder_lost("WARNING: unable to close spool", errno);
         rw.failed = true;
     }

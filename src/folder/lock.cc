@@ -12,7 +12,6 @@
 namespace pelm {
 namespace {
 
-
 // Both locks or neither, so that two programs taking them in different orders never
 // hold one each.
 platform::lock_result_t try_locks(std::FILE* f, const std::string& path, bool exclusive,
@@ -34,6 +33,57 @@ bool truncate_file(const std::string& path) {
     platform::file_t t = platform::open_stream(path, "w");
     return t && t.close() == 0;
 }
+
+enum class taken_t { locked, failed, interrupted };
+
+// Takes the locks of f, waiting a second between attempts while someone else holds one.
+taken_t take_locks(std::FILE* f, const std::string& path, bool exclusive, bool* dot_taken) {
+    bool want_dot = path == core_state.spool_mailbox;
+    interrupt_note_guard_t hook;
+    bool waited = false;
+    for (;;) {
+        platform::lock_result_t r = try_locks(f, path, exclusive, want_dot, dot_taken);
+        if (r == platform::lock_result_t::ok) break;
+        if (r == platform::lock_result_t::error) {
+            int err = errno;
+            if (waited && !(core_state.glob_flags & REDIRECT)) print("\n");
+            sys_error("Unable to lock \"" + path + "\"", err);
+            return taken_t::failed;
+        }
+        if (!(core_state.glob_flags & REDIRECT)) {
+            print(waited ? "." : "\nwaiting to lock");
+            flush_output();
+        }
+        waited = true;
+        platform::sleep_seconds(1);
+        platform::poll();
+        if (core_state.glob_flags & WAS_INTR) {
+            if (!(core_state.glob_flags & REDIRECT)) print("\n");
+            // What the caller reports is the interrupt, not whatever the wait left behind.
+            errno = EINTR;
+            return taken_t::interrupted;
+        }
+    }
+    if (waited && !(core_state.glob_flags & REDIRECT)) print("\n");
+    return taken_t::locked;
+}
+
+// Whether path still names the file that f, opened for writing, has locked. Someone may
+// have removed it (another session emptied that folder) or put another file in its place
+// while we waited: what we wrote would then go into a file that no name leads to, or into
+// one that is not ours to write. A file that grew or shrank under our lock is another one,
+// too. The stream is left at its start, where it was opened.
+bool still_named(std::FILE* f, const std::string& path) {
+    auto st = platform::file_status(path);
+    if (!st) return false;
+    if (std::fseek(f, 0, SEEK_END) != 0) return true;
+    long at = std::ftell(f);
+    if (std::fseek(f, 0, SEEK_SET) != 0) return false;
+    return at < 0 || at == st->size;
+}
+
+// Opens path again after its file went away under us, a few times at most.
+constexpr int REOPEN_TRIES = 5;
 
 }  // namespace
 
@@ -87,48 +137,37 @@ locked_file_t lock_fopen(const std::string& path, const char* mode) {
     // "w" truncates only once the lock is ours: a writer holding it must not lose its
     // text. The stream appends, which after the truncation is from the start.
     bool truncate = std::strcmp(mode, "w") == 0;
-    platform::file_t f = mask_fopen(path, truncate ? "a" : mode);
-    if (!f) return {};
     bool exclusive = std::strcmp(mode, "r") != 0;
-    bool want_dot = path == core_state.spool_mailbox;
-    interrupt_note_guard_t hook;
-    bool waited = false;
-    bool dot_taken = false;
-    for (;;) {
-        platform::lock_result_t r = try_locks(f.get(), path, exclusive, want_dot, &dot_taken);
-        if (r == platform::lock_result_t::ok) break;
-        if (r == platform::lock_result_t::error) {
+    for (int tries = 0;; ++tries) {
+        platform::file_t f = mask_fopen(path, truncate ? "a" : mode);
+        if (!f) return {};
+        bool dot_taken = false;
+        taken_t taken = take_locks(f.get(), path, exclusive, &dot_taken);
+        if (taken != taken_t::locked) return {};
+        locked_file_t locked(std::move(f), path, dot_taken);
+        if (exclusive && !still_named(locked.get(), path)) {
+            if (tries + 1 < REOPEN_TRIES) continue;
+            (void)locked.close();
+            errno = ESTALE;
+            return {};
+        }
+        if (truncate && !truncate_file(path)) {
             int err = errno;
-            if (waited && !(core_state.glob_flags & REDIRECT)) print("\n");
-            sys_error("Unable to lock \"" + path + "\"", err);
+            (void)locked.close();
+            errno = err;
             return {};
         }
-        if (!(core_state.glob_flags & REDIRECT)) {
-            print(waited ? "." : "\nwaiting to lock");
-            flush_output();
-        }
-        waited = true;
-        platform::sleep_seconds(1);
-        platform::poll();
-        if (core_state.glob_flags & WAS_INTR) {
-            if (!(core_state.glob_flags & REDIRECT)) print("\n");
-            // What the caller reports is the interrupt, not whatever the wait left behind.
-            errno = EINTR;
-            return {};
-        }
+        return locked;
     }
-    if (waited && !(core_state.glob_flags & REDIRECT)) print("\n");
-    locked_file_t locked(std::move(f), path, dot_taken);
-    if (truncate && !truncate_file(path)) {
-        int err = errno;
-        (void)locked.close();
-        errno = err;
-        return {};
-    }
-    return locked;
 }
 
 int close_lock(locked_file_t& file) { return file.close(); }
+
+int begin_line(locked_file_t& file, const std::string& path) {
+    platform::file_t f = platform::open_stream(path, "r");
+    if (!f || std::fseek(f.get(), -1, SEEK_END) != 0 || std::fgetc(f.get()) == '\n') return 0;
+    return std::fputc('\n', file.get()) == EOF || std::fflush(file.get()) != 0 ? -1 : 0;
+}
 
 
 }  // namespace pelm

@@ -34,12 +34,21 @@ private:
 
 // Opens path with a stdio mode (files it creates are private to the owner) and locks it,
 // printing "\nwaiting to lock" and a dot per second while someone else holds the lock
-// (silent when input is redirected). "w" empties the file only once the lock is held. Empty on failure: the open failed (errno set), the
-// lock failed ("Unable to lock \"%s\"" reported), or an interrupt ended the wait. With the
-// debug level set and the variable deadlock set, unsets deadlock and fails once.
+// (silent when input is redirected). "w" empties the file only once the lock is held. A
+// file for writing (any mode but "r") that was removed or replaced while the lock was
+// awaited is opened again; the stream is at its start. Empty on failure: the open failed
+// (errno set), the lock failed ("Unable to lock \"%s\"" reported), an interrupt ended the
+// wait (EINTR), or the file kept changing under the lock (ESTALE). With the debug level
+// set and the variable deadlock set, unsets deadlock and fails once.
 locked_file_t lock_fopen(const std::string& path, const char* mode);
 
 // Unlocks and closes; 0, or -1 with errno when the close failed.
 [[nodiscard]] int close_lock(locked_file_t& file);
+
+// For a folder that file (locked at path) appends to: when the file's last line has no
+// line end (a write that failed part-way left it so), writes one, so that the next
+// separator line begins a message instead of running on in the one before. 0, or -1 with
+// errno when that write failed.
+[[nodiscard]] int begin_line(locked_file_t& file, const std::string& path);
 
 }  // namespace pelm

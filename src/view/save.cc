@@ -37,6 +37,7 @@ struct save_run_t {
     std::uint32_t flags = 0;     // copy flags
     int count = 0;               // messages handled
     std::vector<int> on_disk;    // copied into out; marked SAVED once out is closed
+    bool cut_short = false;      // a copy into out failed part-way
 };
 
 bool one_file_each(const save_run_t& run) { return run.author_mode == 1 || run.subject_mode == 1; }
@@ -137,7 +138,12 @@ opened_t open_target(save_run_t& run, const std::string& path, const char* mode,
         return opened_t::failed;
     }
     std::setvbuf(f.get(), run.buffer.data(), _IOFBF, run.buffer.size());
+    if (run.command != 'w' && mode[0] == 'a' && begin_line(f, path) != 0) {
+        sys_error("cannot save in \"" + path + "\"");
+        return opened_t::failed;
+    }
     run.out = std::move(f);
+    run.cut_short = false;
     run.out_path = path;
     run.mode = mode;
     return opened_t::yes;
@@ -190,9 +196,13 @@ bool copy_one(save_run_t& run, int n) {
     std::snprintf(text, sizeof text, "%sing msg %d ... ", progress_word(run.command), n + 1);
     print(text);
     flush_output();
-    int lines = copy_msg(n, run.out.get(), run.flags);
+    // After a failed copy the file may end inside that message; the next one must not
+    // run on in it, unseen.
+    bool apart = !run.cut_short || std::fputc('\n', run.out.get()) != EOF;
+    int lines = apart ? copy_msg(n, run.out.get(), run.flags) : -1;
     bool ok = lines >= 0 && std::fflush(run.out.get()) == 0;
     int err = errno;
+    run.cut_short = !ok;
     if (ok) run.on_disk.push_back(n);
     if (ok && one_file_each(run)) {
         ok = close_lock(run.out) == 0;
@@ -255,16 +265,23 @@ bool choose_target(save_run_t& run, const argv_t& argv, std::size_t at) {
     return true;
 }
 
-// Whether path names the open folder. Overwriting it would leave only the saved messages
-// on disk while the rest live in the working copy alone, which exit removes.
-bool is_current_folder(const std::string& path) {
+// What overwriting path would destroy, or none. The open folder: only the saved messages
+// would be left on disk while the rest live in the working copy alone, which exit
+// removes. The working copy: every message of the folder is read from it, and the next
+// write-back would write what is left of it over the folder.
+const char* irreplaceable(const std::string& path) {
     auto absolute = [](const std::string& p) {
         std::string host = platform::host_path(p);
         if (!host.empty() && host[0] != '/')
             if (auto cwd = platform::current_directory()) host = *cwd + "/" + host;
         return host;
     };
-    return !core_state.mailfile.empty() && absolute(path) == absolute(core_state.mailfile);
+    std::string target = absolute(path);
+    if (!core_state.mailfile.empty() && target == absolute(core_state.mailfile))
+        return "the current folder";
+    if (!core_state.tempfile_name.empty() && target == absolute(core_state.tempfile_name))
+        return "the working copy";
+    return nullptr;
 }
 
 }  // namespace
@@ -286,8 +303,8 @@ int save_msg(int argc, argv_t& argv, msg_list_t* list) {
     if (!choose_target(run, argv, at)) return -1;
     const char* mode = run.force || file_access(run.target, 0) != 0 ? "w" : "a";
     bool truncate = run.force;
-    if (truncate && !spread(run) && is_current_folder(run.target)) {
-        print(argv[0] + ": won't overwrite the current folder " + run.target + "\n");
+    if (const char* what = truncate && !spread(run) ? irreplaceable(run.target) : nullptr) {
+        print(argv[0] + ": won't overwrite " + what + " " + run.target + "\n");
         return -1;
     }
     run.mode = mode;

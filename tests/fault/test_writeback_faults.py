@@ -104,6 +104,28 @@ def folder_write_fails_part_way(pelm, lib):
             box.remove()
 
 
+def folder_keeps_whole_messages(pelm, lib):
+    """A write that fails inside a message leaves the folder ending after the last message
+    written whole, so that mail delivered next starts a message of its own."""
+    if not strace_works():
+        return "skipped: strace cannot trace here"
+    box = mc.Sandbox(lib)
+    try:
+        # The second message needs several writes; the second of those fails.
+        msgs = [mc.make_message(1, lines=3), mc.make_message(2, lines=12000),
+                mc.make_message(3, lines=3)]
+        f1 = os.path.join(box.home, "f1")
+        folder_of(msgs, f1)
+        proc = mc.run(box, pelm, ARGS_F1 + [f1], b"flags R *\nq\nx\n",
+                      prefix=inject(f1, "write:error=ENOSPC:when=3+"))
+        mc.expect(b"ALL mail left in " in proc.stdout, "the update did not fail", proc)
+        mc.expect([mc.normal(m) for m in mc.split_messages(mc.read(f1))] == [mc.normal(msgs[0])],
+                  "the folder is not the first message alone", proc)
+        check_whole(msgs, [mc.named_copy(proc.stdout)], proc, "working copy")
+    finally:
+        box.remove()
+
+
 def folder_write_fails_then_update_succeeds(pelm, lib):
     if not strace_works():
         return "skipped: strace cannot trace here"
@@ -172,6 +194,30 @@ def mbox_write_fails(pelm, lib):
         kept = mc.named_copy(out)
         mc.expect(kept and os.path.exists(kept), "the working copy is not kept and named", proc)
         check_whole(msgs, [spool, mbox, kept], proc, "spool, mbox and working copy")
+    finally:
+        box.remove()
+
+
+def save_write_fails_part_way(pelm, lib):
+    """A save whose write fails in the middle of one message goes on with the next: that
+    one must start a message of its own in the target. The file's close then reports the
+    earlier failure, so none of them counts as saved."""
+    if not strace_works():
+        return "skipped: strace cannot trace here"
+    box = mc.Sandbox(lib)
+    try:
+        # The first message needs several writes; the second of them fails.
+        msgs = [mc.make_message(1, lines=12000), mc.make_message(2, lines=3)]
+        f1 = os.path.join(box.home, "f1")
+        out = os.path.join(box.home, "out")
+        folder_of(msgs, f1)
+        proc = mc.run(box, pelm, ARGS_F1 + [f1], b"s * ~/out\nflags *\nx\n",
+                      prefix=inject(out, "write:error=ENOSPC:when=2"))
+        text = proc.stdout
+        mc.expect(text.count(b"save failed!: No space left on device\n") == 1,
+                  "not one failed message", proc)
+        mc.expect(b" SAVED" not in text, "a message is marked saved", proc)
+        check_whole(msgs[1:], [out], proc, "the message after the failed one")
     finally:
         box.remove()
 
@@ -285,6 +331,26 @@ def read_until(proc, text, seen=b"", timeout=30):
     return seen
 
 
+def start(box, pelm, args, typed=b""):
+    """pelm running in the sandbox with its input and output as pipes, `typed` already
+    sent to it."""
+    proc = subprocess.Popen([pelm] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, cwd=box.home, env=box.env())
+    send(proc, typed)
+    return proc
+
+
+def send(proc, typed):
+    proc.stdin.write(typed)
+    proc.stdin.flush()
+
+
+def finish(proc, seen, typed=b""):
+    """The whole session once pelm ended after `typed`, with what was seen before."""
+    out, err = proc.communicate(typed, timeout=60)
+    return subprocess.CompletedProcess(proc.args, proc.returncode, seen + out, err)
+
+
 def lock_held_elsewhere(pelm, lib):
     """quit finds the folder locked by a delivery: it waits, and then reads what was
     delivered meanwhile and asks before writing back."""
@@ -294,23 +360,17 @@ def lock_held_elsewhere(pelm, lib):
         late = mc.make_message(3, lines=3, tag="late")
         f1 = os.path.join(box.home, "f1")
         folder_of(msgs, f1)
-        proc = subprocess.Popen([pelm] + ARGS_F1 + [f1], stdin=subprocess.PIPE,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                cwd=box.home, env=box.env())
-        proc.stdin.write(b"d 1\n")
-        proc.stdin.flush()
+        proc = start(box, pelm, ARGS_F1 + [f1], b"d 1\n")
         seen = read_until(proc, b"Msg 2 of 2: ")
         with open(f1, "ab") as f:
             fcntl.lockf(f, fcntl.LOCK_EX)
-            proc.stdin.write(b"q\n")
-            proc.stdin.flush()
+            send(proc, b"q\n")
             seen = read_until(proc, b"waiting to lock.", seen)
             f.write(late)
             f.flush()
             fcntl.lockf(f, fcntl.LOCK_UN)
         seen = read_until(proc, b"Really Quit?  [n] ", seen)
-        out, err = proc.communicate(b"y\n", timeout=60)
-        done = subprocess.CompletedProcess(proc.args, proc.returncode, seen + out, err)
+        done = finish(proc, seen, b"y\n")
         mc.expect(b"Msg 2 of 2: q\n\nwaiting to lock." in done.stdout, "no waiting shown", done)
         mc.expect(b"New mail (#3) " in done.stdout and b"Really Quit?  [n] " in done.stdout,
                   "the delivered message was not shown before the question", done)
@@ -318,6 +378,63 @@ def lock_held_elsewhere(pelm, lib):
                   "not written back after the wait", done)
         mc.expect([mc.normal(m) for m in mc.split_messages(mc.read(f1))] ==
                   [mc.normal(m) for m in msgs[1:] + [late]], "the folder is not 2 and 3", done)
+    finally:
+        box.remove()
+
+
+def mbox_replaced_while_waiting(pelm, lib):
+    """Another session holds the mbox locked and then removes it (as a write-back that
+    emptied it does) or renames another file over it: the read messages that quit moves
+    there must land in the file the name leads to, not in the one that went away."""
+    for how in ("removed", "replaced"):
+        box = mc.Sandbox(lib)
+        try:
+            msgs = [mc.make_message(n, lines=3, status=b"RO") for n in range(1, 3)]
+            other = mc.make_message(9, lines=3, tag="other")
+            spool = os.path.join(box.spool, "user")
+            mbox = os.path.join(box.home, "mbox")
+            folder_of(msgs, spool)
+            folder_of([mc.make_message(8, lines=3, tag="old")], mbox)
+            proc = start(box, pelm, ["-i", "-n!", "-S", "-N"], b"flags +r *\n")
+            seen = read_until(proc, b"flags +r *\nMsg 1 of 2: ")
+            with open(mbox, "ab") as f:
+                fcntl.lockf(f, fcntl.LOCK_EX)
+                send(proc, b"q\n")
+                seen = read_until(proc, b"waiting to lock.", seen)
+                if how == "removed":
+                    os.unlink(mbox)
+                else:
+                    folder_of([other], mbox + ".new")
+                    os.rename(mbox + ".new", mbox)
+                fcntl.lockf(f, fcntl.LOCK_UN)
+            done = finish(proc, seen)
+            mc.expect(b"saved 2 messages in " in done.stdout and proc.returncode == 0,
+                      how + ": not moved to the mbox", done)
+            check_whole(msgs, [mbox], done, how + ": the mbox at its name")
+            if how == "replaced":
+                check_whole([other], [mbox], done, how + ": the file put in its place")
+        finally:
+            box.remove()
+
+
+def save_over_working_copy(pelm, lib):
+    """save ! into the working copy, which every message is read from, is refused: the
+    write-back afterwards still has every message to write."""
+    box = mc.Sandbox(lib)
+    try:
+        msgs = [mc.make_message(n, lines=3) for n in range(1, 4)]
+        f1 = os.path.join(box.home, "f1")
+        folder_of(msgs, f1)
+        proc = start(box, pelm, ARGS_F1 + [f1])
+        seen = read_until(proc, b"Msg 1 of 3: ")
+        copy = leftover_copies(box)[0]
+        done = finish(proc, seen, b"save ! 2 %s\nd 1\nq\n" % copy.encode())
+        mc.expect(b"save: won't overwrite the working copy %s\n" % copy.encode() in done.stdout,
+                  "not refused", done)
+        mc.expect(b": saved 2 messages\n" in done.stdout and proc.returncode == 0,
+                  "not written back", done)
+        mc.expect([mc.normal(m) for m in mc.split_messages(mc.read(f1))] ==
+                  [mc.normal(m) for m in msgs[1:]], "the folder is not messages 2 and 3", done)
     finally:
         box.remove()
 
@@ -448,8 +565,11 @@ def sigkill_during_update(pelm, lib):
 
 
 if __name__ == "__main__":
-    mc.main([folder_write_fails_part_way, folder_write_fails_then_update_succeeds,
-             folder_close_fails, mbox_write_fails, targets_that_cannot_be_opened,
-             folder_gone_behind_its_back, lock_held_elsewhere, lock_wait_interrupted,
+    mc.main([folder_write_fails_part_way, folder_keeps_whole_messages,
+             folder_write_fails_then_update_succeeds,
+             folder_close_fails, mbox_write_fails, save_write_fails_part_way,
+             targets_that_cannot_be_opened,
+             folder_gone_behind_its_back, lock_held_elsewhere, mbox_replaced_while_waiting,
+             save_over_working_copy, lock_wait_interrupted,
              delivery_while_updating,
              sigkill_during_update])
