@@ -8,7 +8,7 @@
 //   folder/load       load_folder: reading a folder into the table and the working copy
 //   folder/msg_access msg_get and header_field
 //   folder/folder_cmd folder, update, folders, merge, undigest, test_folder
-//   folder/lock       lock_fopen and close_lock
+//   folder/lock       lock_fopen, close_lock, begin_line
 //   folder/status_line  the folder's status report, trim_filename
 //   folder/copyback   writing the folder back, folder_changed
 //   folder/new_mail   check_new_mail, get_new_mail, show_new_mail: mail arriving meanwhile
