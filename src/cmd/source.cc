@@ -342,11 +342,14 @@ std::optional<std::string> non_empty_env(std::string_view name) {
 std::optional<std::string> user_init_file(bool startup) {
     if (auto v = non_empty_env("PELMRC")) return v;
     if (auto v = non_empty_env("MAILRC")) return v;
+    // Without a home there is no file of the user's own: the shared temp directory, where
+    // anyone may leave a pelm.rc, is never a source of commands.
     std::optional<std::string> home = get_var("home");
-    std::string dir = home && !home->empty() ? *home : "c:/tmp";
-    for (const char* name : {"pelm.rc", "no_alt_mail_file"}) {
-        std::string path = dir + "/" + name;
-        if (platform::file_access_host(path, platform::ACCESS_READ) == 0) return path;
+    if (home && !home->empty()) {
+        for (const char* name : {"pelm.rc", "no_alt_mail_file"}) {
+            std::string path = *home + "/" + name;
+            if (platform::file_access_host(path, platform::ACCESS_READ) == 0) return path;
+        }
     }
     if (startup) return std::nullopt;
     return core_state.lib_dir + "/pelm.rc";
