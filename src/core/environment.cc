@@ -78,8 +78,13 @@ void set_home(const user_env_t& env) {
         int rc = platform::file_access_host(tested, platform::ACCESS_WRITE);
         int err = errno;
         if (rc == 0) {
-            set_var("home", home);
-            return;
+            // A writable plain file is no home: every ~/name under it would fail.
+            auto st = platform::file_status(tested);
+            if (st && st->is_dir) {
+                set_var("home", home);
+                return;
+            }
+            err = st ? ENOTDIR : errno;
         }
         sys_error(home, err);
     } else {

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The console is raw while pelm reads at its prompt and back in its saved mode whenever
 pelm ends: after quit, after exit, after a termination signal, and when start-up finds no
-mail after raw mode began. Ctrl-C at the prompt abandons the line and shows a new prompt."""
+mail after raw mode began. Ctrl-C at the prompt abandons the line and shows a new prompt.
+Ctrl-Z stops pelm with the terminal in its saved mode, and "fg" brings raw mode back."""
 import os
 import signal
 import sys
+import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
@@ -73,6 +75,29 @@ def test_interrupt_at_prompt(opts, box):
         s.expect("alive\r\n")
         s.send("x\r")
         s.wait()
+
+
+def test_suspend_restores_and_resume_reenters_raw(opts, box):
+    with PtySession([opts.pelm, "-n!", "-S"], env=box.env(), cwd=box.home,
+                    job_control=True) as s:
+        s.expect(PROMPT)
+        s.send("\x1a")
+        s.wait_stopped()
+        check_restored(s, "stopped")
+        s.resume()
+        deadline = time.monotonic() + 5.0
+        while not is_raw(s.termios()):
+            if time.monotonic() >= deadline:
+                raise AssertionError("not raw after resume: " + describe_mode(s.termios()))
+            time.sleep(0.05)
+        # The reply differs from the typed line that the editor echoes.
+        s.send("echo $prog_name\r")
+        s.expect("\r\npelm\r\n")
+        s.send("x\r")
+        status = s.wait()
+        if status != 0:
+            raise AssertionError("exit after resume: status %d" % status)
+        check_restored(s, "exit after resume")
 
 
 if __name__ == "__main__":

@@ -196,6 +196,9 @@ TEST_F(InitEnv, UnusableHomeFallsBackToTmp) {
         {"/nonexistent/pelm-home",
          "/nonexistent/pelm-home: No such file or directory\nUsing \"c:/tmp\" as home.\n"},
         {"", "No home!? Using \"c:/tmp\" as home.\n"},
+        // writable, but a plain file (root may write where the mode forbids it)
+        {rc("plain-home", ""),
+         rc("plain-home", "") + ": Not a directory\nUsing \"c:/tmp\" as home.\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.home);
