@@ -71,16 +71,8 @@ taken_t take_locks(std::FILE* f, const std::string& path, bool exclusive, bool* 
 // Whether path still names the file that f, opened for writing, has locked. Someone may
 // have removed it (another session emptied that folder) or put another file in its place
 // while we waited: what we wrote would then go into a file that no name leads to, or into
-// one that is not ours to write. A file that grew or shrank under our lock is another one,
-// too. The stream is left at its start, where it was opened.
-bool still_named(std::FILE* f, const std::string& path) {
-    auto st = platform::file_status(path);
-    if (!st) return false;
-    if (std::fseek(f, 0, SEEK_END) != 0) return true;
-    long at = std::ftell(f);
-    if (std::fseek(f, 0, SEEK_SET) != 0) return false;
-    return at < 0 || at == st->size;
-}
+// one that is not ours to write.
+bool still_named(std::FILE* f, const std::string& path) { return platform::same_file(f, path); }
 
 // Opens path again after its file went away under us, a few times at most.
 constexpr int REOPEN_TRIES = 5;

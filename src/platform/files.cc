@@ -85,6 +85,13 @@ std::optional<file_status_t> file_status(std::string_view path) {
     return s;
 }
 
+bool same_file(std::FILE* f, std::string_view path) {
+    struct stat open_st, named_st;
+    if (::fstat(::fileno(f), &open_st) != 0) return false;
+    if (::stat(host_path(path).c_str(), &named_st) != 0) return false;
+    return open_st.st_dev == named_st.st_dev && open_st.st_ino == named_st.st_ino;
+}
+
 int file_access_host(std::string_view path, int mode) {
     return ::access(host_path(path).c_str(), mode);
 }

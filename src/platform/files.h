@@ -26,6 +26,9 @@ struct file_status_t {
 
 // stat(); nullopt with errno on failure.
 std::optional<file_status_t> file_status(std::string_view path);
+// Whether path names the very file the open stream f reads or writes (same device and
+// inode): false when the name is gone or leads elsewhere now.
+bool same_file(std::FILE* f, std::string_view path);
 // access(): mode is a combination of the R_OK/W_OK/X_OK values below, F_OK is 0.
 inline constexpr int ACCESS_EXISTS = 0, ACCESS_READ = 4, ACCESS_WRITE = 2, ACCESS_EXEC = 1;
 int file_access_host(std::string_view path, int mode);

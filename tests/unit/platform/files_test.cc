@@ -254,6 +254,21 @@ TEST(file_t_test, streams_are_not_inherited) {
     EXPECT_NE(fcntl(fileno(e.get()), F_GETFD) & FD_CLOEXEC, 0);
 }
 
+// A lock taken on an open file only protects what its name still leads to.
+TEST(same_file_test, follows_the_name_not_the_size) {
+    scratch_dir_t dir;
+    write_file(dir / "f", "12345");
+    file_t f = open_stream(dir / "f", "a");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(same_file(f.get(), dir / "f"));
+    write_file(dir / "g", "12345");
+    EXPECT_FALSE(same_file(f.get(), dir / "g"));
+    ASSERT_EQ(rename((dir / "g").c_str(), (dir / "f").c_str()), 0);
+    EXPECT_FALSE(same_file(f.get(), dir / "f"));
+    ASSERT_EQ(unlink((dir / "f").c_str()), 0);
+    EXPECT_FALSE(same_file(f.get(), dir / "f"));
+}
+
 TEST(file_status_test, reports_kind_size_and_mode) {
     scratch_dir_t dir;
     write_file(dir / "f", "12345");
