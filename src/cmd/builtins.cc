@@ -11,12 +11,13 @@
 #include "cmd/cmd.h"
 #include "core/core.h"
 #include "folder/folder.h"
+#include "term/term.h"
 #include "view/view.h"
 
 namespace pelm {
 namespace {
 
-// ---- Stand-ins for the modules that later take these steps over ----
+// ---- Helpers of echo and eval ----
 
 // The header-summary formatter's text for message index n with fmt as the format, its
 // fixed 9-character prefix already dropped. The sender is shown as written, not as the
@@ -26,11 +27,12 @@ std::string header_text(int n, const std::string& fmt) {
     return line.size() > 9 ? line.substr(9) : std::string();
 }
 
-// eval -m: the line decoded as key notation and pushed as macro input; 0, or -1.
-// Stand-in: key notation is not read yet, so -m is refused with the usage of eval.
-int eval_macro(const std::string& line) {
-    (void)line;
-    return cmd_help_for("eval");
+// eval -m: the line decoded as key notation and pushed as macro input, read by the
+// line editor as if typed; 0, or -1.
+int eval_macro(std::string line) {
+    decode_keys(line);
+    core_state.glob_flags |= IN_MACRO;
+    return push_input(line) < 0 ? -1 : 0;
 }
 
 // ---- Options of echo and eval ----

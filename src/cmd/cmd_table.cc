@@ -12,6 +12,7 @@
 #include "folder/folder.h"
 #include "search/search.h"
 #include "settings/settings.h"
+#include "term/term.h"
 #include "view/view.h"
 
 namespace pelm {
@@ -44,6 +45,7 @@ const std::vector<command_entry_t> cmd_table = {
     {"type", readmsg},
     {"print", readmsg},
     {"top", readmsg},
+    {"saveopts", saveopts_cmd},
     {"source", source_cmd},
     {"headers", headers_cmd},
     {"ls", ls_cmd},
@@ -58,6 +60,10 @@ const std::vector<command_entry_t> cmd_table = {
     {"copy", save_msg},
     {"folders", folders_cmd},
     {"merge", merge_cmd},
+    {"map", map_cmd},
+    {"unmap", map_cmd},
+    {"map!", map_cmd},
+    {"unmap!", map_cmd},
     {"preserve", preserve_cmd},
     {"unpreserve", preserve_cmd},
     {"delete", delete_cmd},
@@ -121,6 +127,9 @@ const std::vector<command_entry_t> hidden_cmd_table = {
     {"debug", debug_cmd},
     {"open", open_cmd},
     {"stty", stty_cmd},
+    {"setenv", setenv_cmd},
+    {"unsetenv", unsetenv_cmd},
+    {"printenv", printenv_cmd},
     {"Pipe", pipe_cmd},
 };
 

@@ -15,6 +15,7 @@
 #include "folder/folder.h"
 #include "platform/process.h"
 #include "settings/settings.h"
+#include "term/term.h"
 #include "view/view.h"
 
 namespace pelm {
@@ -66,11 +67,11 @@ int expand_alias(std::string& line, const word_vec_t& words) {
     return alias_expand(&line, words.words, env);
 }
 
-// ---- Stand-ins for the modules that later take these steps over ----
+// ---- Macros ----
 
-// Cancels a running key-map macro after a failed command. Stand-in: the macro bits are
-// cleared; there is no pending macro input yet.
-void cancel_macros() { core_state.glob_flags &= ~(IN_MACRO | LINE_MACRO | QUOTE_MACRO); }
+// Cancels a running key-map macro after a failed command: what it would still type
+// must not run after the failure.
+void cancel_macros() { reset_input(); }
 
 // ---- do_command ----
 

@@ -7,6 +7,7 @@
 #include "folder/folder.h"
 #include "platform/environ.h"
 #include "settings/settings.h"
+#include "term/term.h"
 
 namespace pelm {
 
@@ -100,7 +101,8 @@ void set_side_effect(std::string_view name, std::string& value) {
     } else if (name == "history") {
         s.history_size = value.empty() ? 1 : std::max(leading_number(value), 1);
     } else if (name == "realname") {
-        platform::env_set("NAME", value);
+        // As setenv does: the old NAME goes and the new one ends the table.
+        (void)env_store("NAME", value);
     } else if (name == "known_hosts" || name == "hostname") {
         for (char& c : value)
             if (c == ',') c = ' ';
@@ -111,8 +113,8 @@ void set_side_effect(std::string_view name, std::string& value) {
             s.complete_key1 = 27;
             s.complete_key2 = 4;
         } else {
-            // Stand-in: the value is to be decoded from key notation in place first, once
-            // the line editor's key notation exists; until then it is taken as typed.
+            // Stored decoded, so the listing shows the keys themselves.
+            decode_keys(value);
             s.complete_key1 = static_cast<unsigned char>(value[0]);
             s.complete_key2 = value.size() > 1 ? static_cast<unsigned char>(value[1]) : 0;
         }

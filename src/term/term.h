@@ -1,15 +1,44 @@
 // Terminal input: reading keys and lines at the console.
-//   term/line_input  edit_line: one line from the console or redirected input
+//   term/key_notation   decode_keys, encode_keys: keys written with backslash escapes
+//   term/pending_input  the pending-input stack read before the keyboard, reset_input
+//   term/line_input     edit_line: the line editor of the prompt, the composer and questions
+//   term/file_names     expand_braces, expand_filenames: existing names matching a pattern
+//   term/completion     complete_word, complete_bell: file-name completion while typing
+//   term/key_map        line and composition key maps, the map and unmap commands
 #pragma once
 
-#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "term/pending_input.h"
 
 namespace pelm {
 
-// Reads one line of at most max characters (the line end not stored) into line. Echoes
-// what is typed when standard input is a terminal. Returns the length, or -1 at end of
-// input with nothing read. A poll point.
-int edit_line(std::string& line, std::size_t max);
+// One key map: typed key text that stands for an expansion.
+struct key_map {
+    int k_func = 0;                          // the function: always the macro function
+    int k_extra = 0;                         // always 0
+    std::string k_key;                       // decoded key text, never empty
+    std::optional<std::string> k_expansion;  // decoded expansion; none when empty
+};
+using key_map_list_t = std::vector<key_map>;  // newest first
+
+struct term_state_t {
+    input_stack_t pending_input;               // read before the keyboard, top at back()
+    std::optional<input_stack_t> saved_input;  // suspended while a map reads a line
+    key_map_list_t line_maps;                  // "map": prompts and command lines
+    key_map_list_t compose_maps;               // "map!": while a letter is composed
+    bool line_ended_by_cr = false;             // an LF right after belongs to that line
+    bool completion_off = false;               // the completion keys are typed as they are
+};
+extern term_state_t term_state;
 
 }  // namespace pelm
+
+// The modules of this subsystem, for other subsystems that include only this header.
+#include "term/completion.h"
+#include "term/file_names.h"
+#include "term/key_map.h"
+#include "term/key_notation.h"
+#include "term/line_input.h"

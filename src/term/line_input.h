@@ -1,0 +1,24 @@
+// The line editor: one line from the console (or redirected input) with echo, erase,
+// tab, backslash escapes, continuation, wrapping while composing, key maps and
+// completion keys. Works in the caller's string; never changes the shared wrap column.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace pelm {
+
+// Reads one line of at most max characters (the line end not stored) into line. The
+// caller prints its prompt first. Returns the length, -1 at end of input (what was typed
+// of the line is dropped) or on an interrupt (WAS_INTR), or the negative result of a failed map line
+// request. A poll point.
+int edit_line(std::string& line, std::size_t max);
+// The same, continuing a line whose first start characters are already in line and on
+// the screen.
+int edit_line(std::string& line, std::size_t max, std::size_t start);
+
+// Erases the last character of line, on the screen too; *wrap_column goes back up by one
+// for a control character (shown in two columns) unless it is 0.
+void erase_last(std::string& line, int* wrap_column);
+
+}  // namespace pelm
