@@ -265,6 +265,12 @@ int read_key() {
     return key;
 }
 
+void discard_typeahead() {
+    if (!stdin_is_tty()) return;
+    console_state.unread.clear();
+    (void)::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 int translate_escape(std::string_view seq, bool* complete) {
     *complete = false;
     if (seq.empty()) return 0;

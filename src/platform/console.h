@@ -30,6 +30,9 @@ void console_init();
 // bytes come as they are.
 // A poll point: a recorded signal is acted on (see signals.h) before and after waiting.
 int read_key();
+// Drops what was typed ahead and not read yet, at a terminal only: redirected input is a
+// script whose every line counts.
+void discard_typeahead();
 
 // The scan code for the bytes seq that followed an ESC from a Linux terminal, both the
 // CSI ("[A", "[1;5A", "[3~", "[15~", "[[A" of the Linux console) and the SS3 ("OP")

@@ -7,6 +7,7 @@
 #include "dos/dos.h"
 #include "platform/console.h"
 #include "settings/settings.h"
+#include "term/term.h"
 
 namespace pelm {
 
@@ -68,6 +69,9 @@ int act_on_key(int key) {
     if (key == '\n' || key == '\r') {
         --ps.line_count;
     } else if (key < 0 || key == 'd' || key == 'D' || key == CTRL_D) {
+        // Keys typed ahead while the screen filled are not meant for the next screen.
+        reset_input();
+        platform::discard_typeahead();
         ps.line_count = (crt - 1) / 2;
     } else if (key == 'q' || key == 'Q') {
         ps.quit = true;

@@ -64,6 +64,20 @@ def test_more_keys(opts, box):
         s.wait()
 
 
+def test_d_discards_keys_typed_ahead(opts, box):
+    with session(opts, box) as s:
+        s.expect(PROMPT)
+        s.send("type 1\r")
+        s.expect(MORE)
+        # The q typed right behind the d was meant for a screen that has not come yet.
+        s.send("dq")
+        check(s.expect(MORE), ERASE + lines(21, 33) + MORE, "d with a q behind it")
+        if PROMPT.encode() in s.read_for(0.3):
+            raise AssertionError("the key typed ahead quit the pager")
+        s.send("q")
+        s.expect(PROMPT)
+
+
 def test_long_lines_count_their_wraps(opts, box):
     # 200 characters and the newline take three lines of an 80-column screen: after the
     # four first lines, the seventh long line reaches 25.
