@@ -222,15 +222,27 @@ std::optional<std::string> apply_modifier(std::string value, const std::string& 
 
 // ---- The line ----
 
-// Text from a message's headers is outside input: wherever the tokenizer will see one of
-// its ";" or "|" outside double quotes, a backslash keeps it from being a separator.
-void append_header_value(std::string& out, const std::string& value, bool in_dq) {
+// Text from a message's headers or a file name is outside input: the tokenizer must
+// take each of its characters as an ordinary one, so that no quote, backslash, ";" or "|"
+// of it can end a quoted stretch, escape what follows or separate commands. Inside double
+// quotes only a double quote needs care (closed, given in single quotes, reopened);
+// outside them each special character goes in the other kind of quotes. A backquote,
+// which would start a command inside a message list, keeps a backslash in front.
+void append_outside_value(std::string& out, const std::string& value, bool in_dq) {
     for (char c : value) {
-        if (c == '"')
-            in_dq = !in_dq;
-        else if ((c == ';' || c == '|') && !in_dq)
-            out += '\\';
-        out += c;
+        if (c == '`') {
+            out += "\\`";
+        } else if (in_dq) {
+            out += c == '"' ? std::string("\"'\"'\"") : std::string(1, c);
+        } else if (c == '\'') {
+            out += "\"'\"";
+        } else if (c == '"' || c == ';' || c == '|' || c == '\\') {
+            out += '\'';
+            out += c;
+            out += '\'';
+        } else {
+            out += c;
+        }
     }
 }
 
@@ -257,9 +269,9 @@ std::optional<std::string> special_var(std::string_view name) {
 
 int varexp(std::string_view line, var_ref_t* ref) {
     std::size_t p = ref->at + 1;
-    ref->from_headers = false;
+    ref->from_outside = false;
     if (p >= line.size() || is_white(line[p])) {
-        ref->value = "$";
+        ref->value.assign(1, '$');
         ref->resume = p;
         return 1;
     }
@@ -287,7 +299,8 @@ int varexp(std::string_view line, var_ref_t* ref) {
         if (!value) return 0;
     }
     ref->value = std::move(*value);
-    ref->from_headers = r->kind == ref_kind_t::header || r->kind == ref_kind_t::bracket;
+    ref->from_outside = r->kind != ref_kind_t::pid &&
+                        (r->kind != ref_kind_t::name || r->text == "thisfolder");
     return 1;
 }
 
@@ -331,8 +344,8 @@ std::optional<std::string> expand_text(const std::string& line) {
             ref.at = i - 1;
             if (!varexp(line, &ref)) return std::nullopt;
             out.pop_back();
-            if (ref.from_headers)
-                append_header_value(out, ref.value, in_dq);
+            if (ref.from_outside)
+                append_outside_value(out, ref.value, in_dq);
             else
                 out += ref.value;
             i = ref.resume;

@@ -15,8 +15,9 @@ namespace pelm {
 // outside quotes left as it is. The line comes back unchanged when nothing was expanded.
 // None after printing why: a reference's message, "%s: %s\n" (the "~" word and the path
 // expander's text), or "Expanded line too long.\n" when the expansions would carry the
-// line past MAXLINELEN characters. Text taken from a message's headers cannot make
-// separators: its unquoted ";" and "|" get a backslash.
+// line past MAXLINELEN characters. Text taken from a message's headers or the folder's
+// name is quoted so that every character of it reaches the words as an ordinary one,
+// except that a backquote keeps a backslash before it.
 std::optional<std::string> expand_text(const std::string& line);
 
 // One "$" reference of a line.
@@ -24,7 +25,7 @@ struct var_ref_t {
     std::size_t at = 0;      // position of the "$" (input)
     std::string value;       // the reference's value (output)
     std::size_t resume = 0;  // where scanning goes on after the reference (output)
-    bool from_headers = false;  // the value is a header format's text (output)
+    bool from_outside = false;  // the value is a format's text or the folder's name (output)
 };
 
 // Evaluates the reference whose "$" is at ref->at: $name, ${name}, $?name (is it set:

@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <climits>
 #include <new>
-#include <regex>
 #include <string_view>
 
 #include "cmd/cmd.h"
 #include "core/core.h"
+#include "platform/regex.h"
 #include "settings/settings.h"
 
 namespace pelm {
@@ -220,19 +220,16 @@ std::optional<std::size_t> hist_search(std::string_view text, int& n, const hist
         n = newest;
         return resume;
     }
-    std::regex re;
-    try {
-        re.assign(pattern.begin(), pattern.end(), std::regex::extended);
-    } catch (const std::regex_error&) {
-        return std::nullopt;
-    }
+    // The prefix form is the same expression held to the start of the first word.
+    platform::ere_t re;
+    std::string expression = anywhere ? std::string(pattern) : "^(" + std::string(pattern) + ")";
+    if (!re.compile(expression)) return std::nullopt;
     if (env.history) {
         const auto& events = env.history->events;
         for (auto it = events.rbegin(); it != events.rend(); ++it) {
             if (it->words.empty()) continue;
-            bool hit = anywhere ? std::regex_search(join(it->words, 0, it->words.size() - 1), re)
-                                : std::regex_search(it->words[0], re,
-                                                    std::regex_constants::match_continuous);
+            bool hit = re.search(anywhere ? join(it->words, 0, it->words.size() - 1)
+                                          : it->words[0]);
             if (hit) {
                 n = it->number;
                 return resume;

@@ -277,7 +277,7 @@ private:
         }
         if (else_level_ == 0 && endif_level_ == 0 && !executing_) {
             // The if of this block was in error: its else branch runs.
-            executing_ = src_lines(r_, 1, true) == 1;
+            if (!read_block()) return;
             --level_;
         } else if (else_level_ == level_ || level_ == 1) {
             else_level_ = 0;
@@ -297,13 +297,28 @@ private:
         case cond_t::error:
             break;
         case cond_t::yes:
-            executing_ = src_lines(r_, 1, true) == 1;
+            if (!read_block()) break;
             --level_;
             break;
         case cond_t::no:
             else_level_ = level_;
             break;
         }
+    }
+
+    // Reads the branch that runs as a nested reading; executing_ becomes its result. Past
+    // MAX_IF_DEPTH the block is reported and skipped to its endif instead (false).
+    bool read_block() {
+        if (r_.if_depth >= MAX_IF_DEPTH) {
+            report(r_, "if nested too deeply.\n");
+            executing_ = false;
+            endif_level_ = level_;
+            return false;
+        }
+        ++r_.if_depth;
+        executing_ = src_lines(r_, 1, true) == 1;
+        --r_.if_depth;
+        return true;
     }
 
     int finish() {
@@ -409,12 +424,28 @@ int source_cmd(int argc, argv_t& argv, msg_list_t*) {
 
 std::string source_command_line(std::string_view file) {
     std::string line = "source ";
-    if (file.find_first_of(" \t\n;|\"'\\$!") == std::string_view::npos) return line.append(file);
-    if (file.find('\'') == std::string_view::npos)
-        return line.append("'").append(file).append("'");
-    if (file.find_first_of("\"$") == std::string_view::npos)
-        return line.append("\"").append(file).append("\"");
-    return line.append(file);
+    if (file.find_first_of(" \t\n;|\"'\\$!~`") == std::string_view::npos) return line.append(file);
+    // Single quotes keep "$", ";" and "|" from the expansion and the tokenizer; what they
+    // cannot hold goes in double quotes: the quote itself, a backslash (which the history
+    // pass would pair with the closing quote), "!" (a history reference even inside
+    // single quotes) and white space (so that no "~" follows a blank).
+    bool in_single = false;
+    for (char c : file) {
+        bool own = c == '\'' || c == '\\' || c == '!' || c == ' ' || c == '\t' || c == '\n';
+        if (own) {
+            if (in_single) line += '\'';
+            in_single = false;
+            line += '"';
+            line += c;
+            line += '"';
+            continue;
+        }
+        if (!in_single) line += '\'';
+        in_single = true;
+        line += c;
+    }
+    if (in_single) line += '\'';
+    return line;
 }
 
 }  // namespace pelm

@@ -26,7 +26,12 @@ struct src_reading_t {
     std::FILE* file = nullptr;     // open for reading; not owned
     int line_no = 0;               // physical lines read so far
     bool stopped_by_exit = false;  // an "exit" line ended the reading
+    int if_depth = 0;              // nested readings of if blocks in progress
 };
+
+// Blocks read as nested readings at once; a deeper "if" is reported and its block skipped,
+// so that a file of endless "if" lines cannot exhaust the stack.
+inline constexpr int MAX_IF_DEPTH = 1000;
 
 // source [file]: runs the command lines of file, or, without one, of the user's init file
 // (PELMRC, MAILRC, ~/pelm.rc, ~/no_alt_mail_file, else the library's pelm.rc). Past

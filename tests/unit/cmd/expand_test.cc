@@ -248,5 +248,41 @@ TEST_F(ExpandTest, TheTokenizerSplitsTheExpandedLine) {
     EXPECT_EQ(printed, "nosuch: undefined variable\n");
 }
 
+// A folder's name (like a message's header text) is outside input: each of its
+// characters reaches the words as an ordinary one, whatever the quoting around it.
+TEST_F(ExpandTest, OutsideTextNeverQuotesEscapesOrSeparates) {
+    struct name_row_t {
+        const char* name;
+        argv_t words;  // of "echo $thisfolder ; echo y", the rest after the ";" left out
+    };
+    const std::vector<name_row_t> rows = {
+        {"a;b|c", {"echo", "a;b|c"}},
+        {"x ; sh evil", {"echo", "x", ";", "sh", "evil"}},
+        {"'\"' ; sh x", {"echo", "'\"'", ";", "sh", "x"}},
+        {"\"'\" | sh '", {"echo", "\"'\"", "|", "sh", "'"}},
+        {"a\\", {"echo", "a\\"}},
+        {"`sh`", {"echo", "\\`sh\\`"}},
+    };
+    for (const name_row_t& row : rows) {
+        SCOPED_TRACE(row.name);
+        core_state.mailfile = row.name;
+        std::optional<word_vec_t> vec = mk_argv("echo $thisfolder ; echo y", true);
+        ASSERT_TRUE(vec);
+        ASSERT_EQ(vec->argc, static_cast<int>(vec->words.size()));
+        argv_t want = row.words;
+        want.insert(want.end(), {";", "echo y"});
+        EXPECT_EQ(vec->words, want);
+        // Only the typed ";" separates.
+        for (std::size_t i = 0; i + 2 < vec->is_sep.size(); ++i) EXPECT_FALSE(vec->is_sep[i]);
+        EXPECT_TRUE(vec->is_sep[vec->is_sep.size() - 2]);
+        // Inside double quotes the name is one word.
+        std::optional<word_vec_t> quoted = mk_argv("echo \"[$thisfolder]\"", true);
+        ASSERT_TRUE(quoted);
+        std::string whole = std::string("[") + row.name + "]";
+        if (whole.find('`') != std::string::npos) whole = "[\\`sh\\`]";
+        EXPECT_EQ(quoted->words, (argv_t{"echo", whole}));
+    }
+}
+
 }  // namespace
 }  // namespace pelm

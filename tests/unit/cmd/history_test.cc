@@ -104,6 +104,9 @@ TEST_F(HistRefs, EventsAndWordSelectors) {
         {"!?beta?", "echo alpha beta gamma delta"},
         {"!?bob", "save 3 +bob"},
         {"!?o.*s?", "vi notes"},
+        {"!?(zz|bet)a?", "echo alpha beta gamma delta"},
+        {"!s[a-z]v", "save 3 +bob"},
+        {"!a*v", "vi notes"},
         // word selectors
         {"!:1", "3"},
         {"!$", "+bob"},
