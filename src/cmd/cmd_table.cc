@@ -11,6 +11,7 @@
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "search/search.h"
+#include "send/send.h"
 #include "settings/settings.h"
 #include "term/term.h"
 #include "view/view.h"
@@ -68,6 +69,7 @@ const std::vector<command_entry_t> cmd_table = {
     {"unpreserve", preserve_cmd},
     {"delete", delete_cmd},
     {"undelete", delete_cmd},
+    {"mail", do_mail},
     {"echo", echo_cmd},
     {"lpr", lpr_cmd},
     {"alternates", alternates_cmd},
@@ -107,6 +109,7 @@ const std::vector<command_entry_t> ucb_cmd_table = {
     {"h", headers_cmd},
     {"H", headers_cmd},
     {"f", from_cmd},
+    {"m", do_mail},
     {"alts", alternates_cmd},
     {"d", delete_cmd},
     {"dt", delete_cmd},

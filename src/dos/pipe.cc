@@ -61,13 +61,14 @@ int run_reporting(const std::string& text) {
     return status;
 }
 
-std::FILE* open_write_pipe(std::string_view command) {
+std::FILE* open_write_pipe(std::string_view command, std::vector<std::string> argv = {}) {
     pipe_slot* slot = free_slot();
     if (!slot) return nullptr;
     std::string path = temp_template();
     platform::file_t file = platform::make_temp(path, TEMP_SUFFIX_LEN, "w");
     if (!file) return nullptr;
     slot->command = std::string(command);
+    slot->argv = std::move(argv);
     slot->temp_path = path;
     slot->mode = "w";
     slot->stream = std::move(file);
@@ -116,6 +117,7 @@ pipe_slot& pipe_slot::operator=(pipe_slot&& o) noexcept {
     if (this != &o) {
         drop_temp(*this);
         command = std::move(o.command);
+        argv = std::move(o.argv);
         temp_path = std::move(o.temp_path);
         mode = std::move(o.mode);
         stream = std::move(o.stream);
@@ -126,6 +128,15 @@ pipe_slot& pipe_slot::operator=(pipe_slot&& o) noexcept {
 pipe_slot::~pipe_slot() { drop_temp(*this); }
 
 int system(const std::string& text) { return platform::run_shell(text); }
+
+std::FILE* open_program_pipe(std::vector<std::string> argv) {
+    if (argv.empty()) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string name = argv[0];
+    return open_write_pipe(name, std::move(argv));
+}
 
 std::FILE* open_pipe(std::string_view command, std::string_view mode) {
     if (mode == "w") return open_write_pipe(command);
@@ -148,7 +159,13 @@ int close_pipe(std::FILE* stream, int* command_status) {
             errno = err;
             return -1;
         }
-        int status = run_reporting(redirected(s.command, " <", s.temp_path));
+        int status;
+        if (s.argv.empty()) {
+            status = run_reporting(redirected(s.command, " <", s.temp_path));
+        } else {
+            status = platform::run_program(s.argv, s.temp_path);
+            if (status < 0) print_err("WARNING: cannot run " + s.command + "\n");
+        }
         if (command_status) *command_status = status;
         bool removed = platform::remove_file(s.temp_path) == 0;
         return status >= 0 && removed ? 0 : 1;

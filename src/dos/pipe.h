@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/limits.h"
 #include "platform/files.h"
@@ -18,6 +19,7 @@ namespace pelm {
 // (the program ends in mid-command) removes the temp file; the command never runs.
 struct pipe_slot {
     std::string command;      // write: as given; read: the whole text run, redirection too
+    std::vector<std::string> argv;  // a write pipe to a program run without the shell
     std::string temp_path;    // the temporary file, a program path
     std::string mode;         // "w" or "r"
     platform::file_t stream;  // the stream handed to the caller
@@ -44,6 +46,11 @@ int system(const std::string& text);
 // system(%s) failed\n" on standard error). The table owns the stream: finish it only with
 // close_pipe or discard_pipe.
 std::FILE* open_pipe(std::string_view command, std::string_view mode);
+// A write pipe to the program argv[0] with the other words as its arguments, run without
+// the command interpreter, so no word is ever read by a shell: for texts from outside,
+// such as addresses. Closed like any write pipe ("WARNING: cannot run %s\n" on standard
+// error when the program cannot be started).
+std::FILE* open_program_pipe(std::vector<std::string> argv);
 
 // Finishes a pipe of the table: a write pipe's stream is closed and its command runs with
 // the file as standard input (*command_status, when given, gets system's result; -1 when

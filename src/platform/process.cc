@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/environ.h"
+#include "platform/paths.h"
 #include "platform/signals.h"
 
 namespace pelm::platform {
@@ -86,7 +87,14 @@ std::vector<char*> pointer_vector(const std::vector<std::string>& words) {
     return v;
 }
 
-[[noreturn]] void exec_child(char* const* argv, char* const* envp, int report_fd) {
+[[noreturn]] void exec_child(char* const* argv, char* const* envp, int report_fd,
+                             int input_fd) {
+    if (input_fd >= 0 && ::dup2(input_fd, STDIN_FILENO) < 0) {
+        int err = errno;
+        ssize_t n = ::write(report_fd, &err, sizeof err);
+        (void)n;
+        ::_exit(127);
+    }
     for (int sig : {SIGINT, SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
@@ -114,11 +122,8 @@ int exit_status(int status) {
     return 128;
 }
 
-}  // namespace
-
-int process_id() { return static_cast<int>(::getpid()); }
-
-int run_program(const std::vector<std::string>& argv) {
+// Starts argv with standard input from input_fd (inherited when negative) and waits.
+int start_and_wait(const std::vector<std::string>& argv, int input_fd) {
     if (argv.empty()) {
         errno = EINVAL;
         return -1;
@@ -133,7 +138,7 @@ int run_program(const std::vector<std::string>& argv) {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return -1;
     pid_t pid = ::fork();
-    if (pid == 0) exec_child(args.data(), env.data(), report[1]);
+    if (pid == 0) exec_child(args.data(), env.data(), report[1], input_fd);
     int fork_errno = errno;
     ::close(report[1]);
     if (pid < 0) {
@@ -150,6 +155,22 @@ int run_program(const std::vector<std::string>& argv) {
         return -1;
     }
     return status < 0 ? -1 : exit_status(status);
+}
+
+}  // namespace
+
+int process_id() { return static_cast<int>(::getpid()); }
+
+int run_program(const std::vector<std::string>& argv) { return start_and_wait(argv, -1); }
+
+int run_program(const std::vector<std::string>& argv, const std::string& input) {
+    int fd = ::open(host_path(input).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int status = start_and_wait(argv, fd);
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    return status;
 }
 
 int run_shell(const std::string& text) { return run_program({"/bin/sh", "-c", text}); }

@@ -21,6 +21,9 @@ int process_id();
 // death as 128 + signal), or -1 with errno when it could not be started (ENOENT: no such
 // program). The program gets the program's own environment table.
 int run_program(const std::vector<std::string>& argv);
+// The same with standard input read from the file input (a program path); -1 with errno
+// when that file cannot be opened (the program is then not started).
+int run_program(const std::vector<std::string>& argv, const std::string& input);
 
 // The command interpreter: /bin/sh -c text, waited for. Returns the exit status, or a
 // negative value when the shell could not be started.

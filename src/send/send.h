@@ -6,11 +6,22 @@
 //   send/own_addresses the user's own addresses from the settings, take_me_off with them
 //   send/route     reroute_list, route_addresses: reply addresses routed and shortened
 //   send/reply_to  reply_to: whom a reply to a message goes to
+//   send/letter    the letter being composed: send flags, header buffers, letter file
+//   send/compose   do_mail, mail_someone, compose_letter, add_to_letter, verify_letter
+//   send/out_headers set_header, write_headers: header questions and the header block
+//   send/delivery  send_letter: the transport, record, log and file recipients
+//   send/dead_letter rm_edfile, dead_letter: ending a letter, keeping an unsent one
+//   send/tilde     the tilde escapes and their table
 #pragma once
 
 #include "send/address.h"
 #include "send/bang.h"
+#include "send/compose.h"
+#include "send/delivery.h"
+#include "send/letter.h"
 #include "send/mail_alias.h"
+#include "send/out_headers.h"
 #include "send/own_addresses.h"
 #include "send/reply_to.h"
 #include "send/route.h"
+#include "send/tilde.h"

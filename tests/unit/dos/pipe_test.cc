@@ -156,5 +156,33 @@ TEST_F(PipeTest, AnAbandonedPipeNeverRuns) {
     EXPECT_TRUE(temp_files().empty());
 }
 
+// A program pipe hands each word to the program as it is: characters a shell would act on
+// stay in the argument, and nothing but the program runs.
+TEST_F(PipeTest, ProgramPipeWordsReachTheProgramUnread) {
+    const std::string target = scratch / "a;b $(touch pwned) `x` | c";
+    std::FILE* p = open_program_pipe({"cp", "/dev/stdin", target});
+    ASSERT_NE(p, nullptr);
+    std::fputs("letter\n", p);
+    int status = -1;
+    EXPECT_EQ(close_pipe(p, &status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(slurp(target), "letter\n");
+    EXPECT_FALSE(fs::exists("pwned"));
+    EXPECT_FALSE(fs::exists(scratch / "pwned"));
+    EXPECT_TRUE(temp_files().empty());
+}
+
+TEST_F(PipeTest, ProgramPipeReportsAProgramThatCannotStart) {
+    std::FILE* p = open_program_pipe({scratch / "no-such-program"});
+    ASSERT_NE(p, nullptr);
+    int status = 0;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(close_pipe(p, &status), 1);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_LT(status, 0);
+    EXPECT_NE(err.find("WARNING: cannot run "), std::string::npos) << err;
+    EXPECT_TRUE(temp_files().empty());
+}
+
 }  // namespace
 }  // namespace pelm

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Composing a letter at the terminal: the first Ctrl-C warns, drops the half-typed line
+and keeps the letter; a second one before another line kills the letter and keeps it as
+a dead letter; a termination request while composing keeps it too."""
+import os
+import signal
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+sys.path.insert(0, os.path.join(here, "..", "lib"))
+from ptyrun import PtySession  # noqa: E402
+from sandbox import run_script_cases  # noqa: E402
+
+PROMPT = "Msg 1 of 1: "
+WARNING = "** interrupt -- one more to kill letter **"
+
+
+def session(opts, box):
+    with open(os.path.join(box.home, "f1"), "w") as f:
+        f.write("From a Wed May  2 12:30:00 1990 PDT\n\nbody\n")
+    return PtySession([opts.pelm, "-n!", "-S", "-N", "-f", os.path.join(box.home, "f1")],
+                      env=box.env(), cwd=box.home)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def start_letter(s, first_line):
+    """At the prompt: starts a letter to bob and types its first line."""
+    s.expect(PROMPT)
+    s.send("mail bob\r")
+    s.expect("To: bob")
+    s.send(first_line + "\r")
+    s.expect(first_line + "\r\n")
+
+
+def dead_letter_holds(box, body):
+    dead = read(os.path.join(box.home, "dead.letter"))
+    if b"\n\n" + body + b"\r\n\n" not in dead:
+        raise AssertionError("dead letter: %r" % dead)
+
+
+def test_one_interrupt_keeps_the_letter(opts, box):
+    with session(opts, box) as s:
+        s.expect(PROMPT)
+        s.send("set dot\r")
+        start_letter(s, "kept line")
+        s.send("half typed")
+        s.expect("half typed")
+        s.send("\x03")
+        s.expect(WARNING)
+        s.send("second line\r.\r")
+        s.expect(PROMPT)
+        s.send("x\r")
+        s.wait()
+    got = read(os.path.join(box.root, "sent", "1.in"))
+    if not got.endswith(b"To: bob\n\r\nkept line\r\nsecond line\r\n"):
+        raise AssertionError("transport got %r" % got)
+
+
+def test_two_interrupts_kill_the_letter_and_keep_it(opts, box):
+    with session(opts, box) as s:
+        start_letter(s, "unfinished")
+        s.send("\x03")
+        s.expect(WARNING)
+        s.send("\x03")
+        s.expect("Saved unfinished letter in ~/dead.letter.")
+        s.expect(PROMPT)
+        s.send("x\r")
+        s.wait()
+    if os.path.exists(os.path.join(box.root, "sent")):
+        raise AssertionError("a killed letter reached the transport")
+    dead_letter_holds(box, b"unfinished")
+
+
+def test_termination_keeps_the_letter(opts, box):
+    with session(opts, box) as s:
+        start_letter(s, "before the end")
+        s.kill(signal.SIGTERM)
+        s.expect("Saved unfinished letter in ~/dead.letter.")
+        status = s.wait()
+    if status != 15:
+        raise AssertionError("exit status %d, expected 15" % status)
+    dead_letter_holds(box, b"before the end")
+
+
+if __name__ == "__main__":
+    run_script_cases(globals())
