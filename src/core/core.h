@@ -55,6 +55,8 @@ struct core_state_t {
     std::string lib_dir;             // the program's library directory
     std::string default_help_path;   // lib_dir + "\cmd_help"
     bool keep_tempfile = false;      // the working copy holds mail the folder lost: keep it
+    bool exiting = false;            // cleanup runs: further signals are not acted on
+    bool output_at_line_start = true;  // the last text printed ended its line
 };
 
 extern core_state_t core_state;
@@ -110,6 +112,12 @@ private:
 // The program's name as invoked: the text after the last slash of argv0, else after the
 // last backslash, else argv0 whole (C:\BIN\MAIL.EXE gives MAIL.EXE).
 std::string prog_name_of(std::string_view argv0);
+// The words of the mail command that sends the letter the command line asks for: "mail",
+// -v, -s subject, -c and -b lists (cleaned by fix_up_addr), -u, -U, -E unless -U, -h
+// draft, then the addresses words[first_address..] joined with blanks and cleaned, as one
+// word (none when there are no addresses).
+argv_t sending_words(const option_record_t& opt, const std::vector<std::string>& words,
+                     std::size_t first_address);
 // Creates the working copy dir + "\\m_<n>.tmp" exclusively, n counting up from first
 // while the name is taken; sets tempfile_name and the folder's tmpf. False (errno set)
 // when a name cannot be created for another reason.

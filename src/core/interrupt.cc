@@ -4,6 +4,8 @@
 #include "core/core.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
+#include "send/send.h"
+#include "term/term.h"
 
 namespace pelm {
 namespace {
@@ -18,9 +20,15 @@ const char* signal_text(int sig) {
 void check_signals() {
     if (!platform::signal_pending()) return;
     int sig = platform::take_signal();
+    if (core_state.exiting) return;
     if (sig == platform::SIG_INTERRUPT && (core_state.glob_flags & IGN_SIGS)) return;
+    reset_input();
+    // The console echoes nothing for Ctrl-C: after a prompt or a half-typed line the
+    // message would run on from it.
+    if (!core_state.output_at_line_start) print("\n");
     print(core_state.prog_name + ": " + signal_text(sig) + "\n");
     core_state.glob_flags &= ~IS_PIPE;
+    // cleanup keeps a letter being composed.
     if (sig == platform::SIG_TERMINATE) cleanup(sig);
     if (core_state.glob_flags & DO_SHELL) {
         core_state.glob_flags &= ~IS_GETTING;
@@ -32,11 +40,17 @@ void check_signals() {
 
 void note_interrupt() {
     if (!platform::signal_pending()) return;
+    if (core_state.exiting) {
+        (void)platform::take_signal();
+        return;
+    }
     platform::drop_interrupt();
-    if (platform::signal_pending())
+    if (platform::signal_pending()) {
         check_signals();
-    else
-        core_state.glob_flags |= WAS_INTR;
+        return;
+    }
+    reset_input();
+    core_state.glob_flags |= WAS_INTR;
 }
 
 interrupt_note_guard_t::interrupt_note_guard_t()
@@ -52,10 +66,18 @@ interrupt_note_guard_t::~interrupt_note_guard_t() {
 }
 
 void cleanup(int status) {
-    bool remove_copy = !((core_state.glob_flags & IGN_SIGS) && status != platform::SIG_TERMINATE);
-    if (core_state.keep_tempfile) remove_copy = false;
+    // A second Ctrl-C or termination request must not cut the way out short: the letter
+    // is still to be kept and the console put back.
+    core_state.exiting = true;
+    platform::set_poll_hook(nullptr);
+    // Only a working copy that holds mail the folder lost is kept. IGN_SIGS says nothing
+    // about that: it is also set while a letter's ~: runs a command such as exit or quit.
+    bool remove_copy = !core_state.keep_tempfile;
     platform::console_cooked();
-    core_state.glob_flags &= ~IS_GETTING;
+    if (core_state.glob_flags & IS_GETTING) {
+        keep_letter_at_exit(status);
+        core_state.glob_flags &= ~IS_GETTING;
+    }
     if (folder_state.tmpf) {
         // The working copy is only read again by this process; a failed close loses nothing.
         (void)folder_state.tmpf.close();

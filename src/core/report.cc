@@ -6,7 +6,10 @@
 
 namespace pelm {
 
-void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void print(std::string_view text) {
+    if (!text.empty()) core_state.output_at_line_start = text.back() == '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 void print_err(std::string_view text) {
     std::fflush(stdout);

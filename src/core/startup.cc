@@ -11,6 +11,7 @@
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
+#include "send/send.h"
 #include "settings/settings.h"
 #include "term/term.h"
 #include "view/view.h"
@@ -71,11 +72,81 @@ void create_working_copy() {
     cleanup(0);
 }
 
+// Step 17: sends the letter; without a shell or a folder to go on to, the program ends,
+// and a letter that was not sent ends it with status 1.
+void send_from_command_line(const std::vector<std::string>& words, std::size_t first_address) {
+    argv_t mail = sending_words(core_state.option_record, words, first_address);
+    // exec_argv is the jump point: an interrupt while composing abandons only the letter.
+    int result = exec_argv(static_cast<int>(mail.size()), mail, nullptr);
+    if ((core_state.glob_flags & DO_SHELL) || !core_state.mailfile.empty()) return;
+    if (!(core_state.glob_flags & REDIRECT)) platform::console_cooked();
+    flush_output();
+    std::exit(result < 0 ? 1 : 0);
+}
+
 // quiet suppresses the banner when set without a value or when it holds the word
 // "startup" set off by blanks or commas.
 bool quiet_about_startup() {
     auto quiet = get_var("quiet");
     return quiet && glob_match(*quiet, "{,{,*[ \\,]}startup{,[ \\,]*}}");
+}
+
+// Steps 19 to 29: the folder's working copy, the folder and the -F file, up to the loop.
+void open_folder_for_the_shell() {
+    const option_record_t& opt = core_state.option_record;
+    if ((core_state.glob_flags & REDIRECT) && !(!opt.source_file.empty() && opt.exit_after_source)) {
+        print("You can't redirect input unless you're sending mail.\n");
+        print("If you want to run a shell with redirection, use \"-i\"\n");
+        cleanup(0);
+    }
+    if (core_state.mailfile.empty()) {
+        // Only the system mailbox chosen by default is checked for mail: a folder named
+        // with -f opens even when the system mailbox is empty.
+        core_state.mailfile = core_state.spool_mailbox;
+        auto st = platform::file_status(core_state.mailfile);
+        if ((!st || st->size == 0) && !(core_state.glob_flags & DO_SHELL)) {
+            print("No mail in " + core_state.mailfile + ".\n");
+            platform::console_cooked();
+            flush_output();
+            std::exit(0);
+        }
+    }
+    if (!opt.hdrs_only_given) core_state.glob_flags |= IGN_SIGS;
+    create_working_copy();
+    platform::signals_install(&core_state.glob_flags, IGN_SIGS);
+    platform::set_poll_hook(check_signals);
+    if (!opt.hdrs_only_given && !(!opt.source_file.empty() && opt.exit_after_source) &&
+        !quiet_about_startup())
+        print(version_text() + ": Type '?' for help.\n");
+    {
+        // The folder name goes over as one word, whatever characters it holds.
+        argv_t words{"folder"};
+        for (std::size_t at = 0; at < opt.folder_flags.size();) {
+            std::size_t end = opt.folder_flags.find(' ', at);
+            if (end == std::string::npos) end = opt.folder_flags.size();
+            if (end > at) words.push_back(opt.folder_flags.substr(at, end - at));
+            at = end + 1;
+        }
+        words.push_back(core_state.mailfile);
+        command_handler folder = find_command("folder");
+        if (folder && folder(static_cast<int>(words.size()), words, nullptr) == -1 &&
+            !(core_state.glob_flags & DO_SHELL)) {
+            core_state.glob_flags &= ~IGN_SIGS;
+            cleanup(0);
+        }
+    }
+    if (opt.hdrs_only_given) {
+        // -H: the summaries of the selection, and nothing else.
+        if (auto vec = make_command("headers " + opt.hdrs_only, nullptr); vec && vec->argc > 0)
+            (void)headers_cmd(vec->argc, vec->words, nullptr);
+        cleanup(0);
+    }
+    core_state.glob_flags |= DO_SHELL;
+    if (!opt.source_file.empty()) {
+        argv_t source_words{"source", opt.source_file};
+        (void)source_cmd(2, source_words, nullptr);
+        if (opt.exit_after_source) cleanup(0);
+    }
 }
 
 }  // namespace
@@ -86,6 +157,38 @@ std::string prog_name_of(std::string_view argv0) {
     auto backslash = argv0.rfind('\\');
     if (backslash != std::string_view::npos) return std::string(argv0.substr(backslash + 1));
     return std::string(argv0);
+}
+
+argv_t sending_words(const option_record_t& opt, const std::vector<std::string>& words,
+                     std::size_t first_address) {
+    argv_t mail{"mail"};
+    if (opt.flags & OPT_VERBOSE) mail.push_back("-v");
+    if (!opt.subject.empty()) {
+        mail.push_back("-s");
+        mail.push_back(opt.subject);
+    }
+    for (const auto& [letter, list] : {std::pair{"-c", opt.cc}, std::pair{"-b", opt.bcc}}) {
+        if (list.empty()) continue;
+        std::string fixed = list;
+        fix_up_addr(&fixed);
+        mail.push_back(letter);
+        mail.push_back(fixed);
+    }
+    if (opt.flags & OPT_AUTOSEND_UNEDITED) mail.push_back("-u");
+    if (opt.flags & OPT_AUTOSEND) mail.push_back("-U");
+    if (!opt.draft.empty()) {
+        if (!(opt.flags & OPT_AUTOSEND)) mail.push_back("-E");
+        mail.push_back("-h");
+        mail.push_back(opt.draft);
+    }
+    std::string addresses;
+    for (std::size_t i = first_address; i < words.size(); ++i)
+        addresses += (addresses.empty() ? "" : " ") + words[i];
+    if (first_address < words.size()) {
+        fix_up_addr(&addresses);
+        mail.push_back(addresses);
+    }
+    return mail;
 }
 
 bool create_working_copy_in(const std::string& dir, int first) {
@@ -159,63 +262,15 @@ void pelm_main(int argc, char** argv) {
         // In echo mode (-e) the console keeps its own mode and echo throughout.
         if (!(core_state.glob_flags & ECHO_FLAG)) platform::console_raw();
     }
-    // Sending mode joins here with the mail command.
-    (void)first_address;
+    if (core_state.glob_flags & IS_SENDING) send_from_command_line(words, first_address);
     core_state.glob_flags &= ~IS_SENDING;
 
-    const option_record_t& opt = core_state.option_record;
-    if ((core_state.glob_flags & REDIRECT) && !(!opt.source_file.empty() && opt.exit_after_source)) {
-        print("You can't redirect input unless you're sending mail.\n");
-        print("If you want to run a shell with redirection, use \"-i\"\n");
-        cleanup(0);
-    }
-    if (core_state.mailfile.empty()) {
-        // Only the system mailbox chosen by default is checked for mail: a folder named
-        // with -f opens even when the system mailbox is empty.
-        core_state.mailfile = core_state.spool_mailbox;
-        auto st = platform::file_status(core_state.mailfile);
-        if ((!st || st->size == 0) && !(core_state.glob_flags & DO_SHELL)) {
-            print("No mail in " + core_state.mailfile + ".\n");
-            platform::console_cooked();
-            flush_output();
-            std::exit(0);
-        }
-    }
-    if (!opt.hdrs_only_given) core_state.glob_flags |= IGN_SIGS;
-    create_working_copy();
-    platform::signals_install(&core_state.glob_flags, IGN_SIGS);
-    platform::set_poll_hook(check_signals);
-    if (!opt.hdrs_only_given && !(!opt.source_file.empty() && opt.exit_after_source) &&
-        !quiet_about_startup())
-        print(version_text() + ": Type '?' for help.\n");
-    {
-        // The folder name goes over as one word, whatever characters it holds.
-        argv_t words{"folder"};
-        for (std::size_t at = 0; at < opt.folder_flags.size();) {
-            std::size_t end = opt.folder_flags.find(' ', at);
-            if (end == std::string::npos) end = opt.folder_flags.size();
-            if (end > at) words.push_back(opt.folder_flags.substr(at, end - at));
-            at = end + 1;
-        }
-        words.push_back(core_state.mailfile);
-        command_handler folder = find_command("folder");
-        if (folder && folder(static_cast<int>(words.size()), words, nullptr) == -1 &&
-            !(core_state.glob_flags & DO_SHELL)) {
-            core_state.glob_flags &= ~IGN_SIGS;
-            cleanup(0);
-        }
-    }
-    if (opt.hdrs_only_given) {
-        // -H: the summaries of the selection, and nothing else.
-        if (auto vec = make_command("headers " + opt.hdrs_only, nullptr); vec && vec->argc > 0)
-            (void)headers_cmd(vec->argc, vec->words, nullptr);
-        cleanup(0);
-    }
-    core_state.glob_flags |= DO_SHELL;
-    if (!opt.source_file.empty()) {
-        argv_t source_words{"source", opt.source_file};
-        (void)source_cmd(2, source_words, nullptr);
-        if (opt.exit_after_source) cleanup(0);
+    try {
+        open_folder_for_the_shell();
+    } catch (const interrupt_unwind_t& unwind) {
+        // Only -S lets an interrupt unwind this early, and no command loop runs yet.
+        print("exiting\n");
+        cleanup(unwind.sig);
     }
     main_loop();
 }
@@ -228,6 +283,9 @@ void main_loop() {
     if (settings_state.history_size == 0) settings_state.history_size = 1;
     for (;;) {
         try {
+            // An interrupt that stopped a listing ends with the command: left set, it would
+            // end the line read below at once, as if the input had ended.
+            core_state.glob_flags &= ~WAS_INTR;
             core_state.msg_list.reset();
             (void)check_new_mail();
             print(format_prompt(settings_state.prompt_format));

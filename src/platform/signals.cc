@@ -17,6 +17,7 @@ struct signals_state_t {
     bool installed = false;                         // signals_install ran before
     bool sigint_ignored = false;                    // SIGINT was ignored at start-up
     bool sighup_ignored = false;                    // SIGHUP was ignored at start-up
+    bool sigquit_ignored = false;                   // SIGQUIT was ignored at start-up
 };
 
 signals_state_t signals_state;
@@ -38,6 +39,7 @@ sigset_t handled_signals() {
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGQUIT);
     return set;
 }
 
@@ -80,11 +82,14 @@ void signals_install(const volatile std::uint32_t* word, std::uint32_t ignore_bi
     if (!signals_state.installed) {
         signals_state.sigint_ignored = ignored(SIGINT);
         signals_state.sighup_ignored = ignored(SIGHUP);
+        signals_state.sigquit_ignored = ignored(SIGQUIT);
         signals_state.installed = true;
     }
     if (!signals_state.sigint_ignored) set_action(SIGINT, on_signal);
     set_action(SIGTERM, on_signal);
     if (!signals_state.sighup_ignored) set_action(SIGHUP, on_signal);
+    // Ctrl-\ at the raw console would otherwise kill the program with the console raw.
+    if (!signals_state.sigquit_ignored) set_action(SIGQUIT, on_signal);
     set_action(SIGPIPE, SIG_IGN);
     set_action(SIGXFSZ, SIG_IGN);
 }

@@ -1,12 +1,12 @@
 // Signals. The handler only records: SIGINT is dropped while the watched ignore bit is
-// set, SIGTERM and SIGHUP are recorded as termination. Poll points call the poll hook,
-// which the program sets to act on a recorded signal (and may throw).
+// set; SIGTERM, SIGHUP and SIGQUIT (Ctrl-\) are recorded as termination. Poll points call
+// the poll hook, which the program sets to act on a recorded signal (and may throw).
 // Host decisions: sigaction without SA_RESTART, so a blocked read or wait returns EINTR
-// and reaches a poll point; the three signals are blocked while one is handled. A
-// termination is never overwritten by a later interrupt. SIGINT or SIGHUP found ignored at
-// the first install (background start without job control, nohup) stay ignored. SIGPIPE
-// and SIGXFSZ are ignored, so such writes fail with EPIPE or EFBIG; programs the layer
-// starts get the default actions back.
+// and reaches a poll point; the four signals are blocked while one is handled. A
+// termination is never overwritten by a later interrupt. SIGINT, SIGHUP or SIGQUIT found
+// ignored at the first install (background start without job control, nohup) stay
+// ignored. SIGPIPE and SIGXFSZ are ignored, so such writes fail with EPIPE or EFBIG;
+// programs the layer starts get the default actions back.
 #pragma once
 
 #include <cstdint>

@@ -53,6 +53,8 @@ TEST_F(signals_test, records_interrupt_and_termination) {
     EXPECT_EQ(take_signal(), SIG_TERMINATE);
     raise(SIGHUP);
     EXPECT_EQ(take_signal(), SIG_TERMINATE);
+    raise(SIGQUIT);
+    EXPECT_EQ(take_signal(), SIG_TERMINATE);
 }
 
 TEST_F(signals_test, termination_outlasts_a_later_interrupt) {
