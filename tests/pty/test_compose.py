@@ -64,8 +64,14 @@ def test_one_interrupt_keeps_the_letter(opts, box):
 def test_two_interrupts_kill_the_letter_and_keep_it(opts, box):
     with session(opts, box) as s:
         start_letter(s, "unfinished")
+        # Each Ctrl-C goes only once the editor has echoed a key: then it is reading the
+        # next line, not between lines where an interrupt may be held back.
+        s.send("x")
+        s.expect("x")
         s.send("\x03")
         s.expect(WARNING)
+        s.send("y")
+        s.expect("y")
         s.send("\x03")
         s.expect("Saved unfinished letter in ~/dead.letter.")
         s.expect(PROMPT)
