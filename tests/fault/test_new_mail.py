@@ -9,7 +9,6 @@ Usage: test_new_mail.py --pelm BIN --lib DIR [--case NAME]
 import os
 import subprocess
 import threading
-import time
 
 import mailcheck as mc
 import test_writeback_faults as wf
@@ -35,21 +34,8 @@ def delivery_while_reading(pelm, lib):
         # The quit may ask about mail that arrived meanwhile: "y" answers it, or, when
         # nothing was asked, is a harmless unknown command.
         commands += ["q", "y"] * 10
-        for c in commands:
-            try:
-                proc.stdin.write(c.encode() + b"\n")
-                proc.stdin.flush()
-            except BrokenPipeError:
-                break  # it has quit
-            time.sleep(0.1)
-        try:
-            out, err = proc.communicate(timeout=120)
-        except BrokenPipeError:
-            out, err = proc.stdout.read(), proc.stderr.read()
-            proc.wait()
-        stop.set()
-        agent.join()
-        done = subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
+        done = wf.type_while_delivering(proc, commands, 0.1, stop, agent)
+        out = done.stdout
         mc.expect(proc.returncode == 0, "exit status %d" % proc.returncode, done)
         # A slow start-up may already find some of the delivered mail in the first load.
         mc.expect(b"New mail (#" in out, "no new mail was seen while reading", done)

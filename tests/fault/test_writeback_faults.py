@@ -318,6 +318,26 @@ def deliver(spool, tag, count, stop, delivered):
         time.sleep(rng.uniform(0.0, 0.03))
 
 
+def type_while_delivering(proc, commands, pause, stop, agent):
+    """Types the command lines into proc, pause seconds apart, while the delivery agent
+    runs; then waits for proc to end, stops the agent and gives what proc printed."""
+    for c in commands:
+        try:
+            proc.stdin.write(c.encode() + b"\n")
+            proc.stdin.flush()
+        except BrokenPipeError:
+            break  # it has quit
+        time.sleep(pause)
+    try:
+        out, err = proc.communicate(timeout=120)
+    except BrokenPipeError:
+        out, err = proc.stdout.read(), proc.stderr.read()
+        proc.wait()
+    stop.set()
+    agent.join()
+    return subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
+
+
 def read_until(proc, text, seen=b"", timeout=30):
     """What the program printed up to and including text (or all of it, at a timeout)."""
     deadline = time.time() + timeout
@@ -492,21 +512,8 @@ def delivery_while_updating(pelm, lib):
         for c in ["d 1", "flags +r 1", "d 2", "preserve 1", "flags -n 1", "d 3"]:
             commands += [c, "update", "y", "y"]
         commands += ["q", "y"] * 10
-        for c in commands:
-            try:
-                proc.stdin.write(c.encode() + b"\n")
-                proc.stdin.flush()
-            except BrokenPipeError:
-                break  # it has quit
-            time.sleep(0.15)
-        try:
-            out, err = proc.communicate(timeout=120)
-        except BrokenPipeError:
-            out, err = proc.stdout.read(), proc.stderr.read()
-            proc.wait()
-        stop.set()
-        agent.join()
-        done = subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
+        done = type_while_delivering(proc, commands, 0.15, stop, agent)
+        out = done.stdout
         mc.expect(proc.returncode == 0, "exit status %d" % proc.returncode, done)
         mc.expect(out.count(b"Updating") >= 2, "too few write-backs to test", done)
         check_whole(delivered, [spool, mbox], done, "delivered mail")
