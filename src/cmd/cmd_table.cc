@@ -79,6 +79,7 @@ const std::vector<command_entry_t> cmd_table = {
     {"eval", eval_cmd},
     {"undigest", undigest_cmd},
     {"history", history_cmd},
+    {"await", await_cmd},
 };
 
 // Short forms sharing the real commands' handlers.

@@ -12,8 +12,10 @@
 //   folder/status_line  the folder's status report, trim_filename
 //   folder/copyback   writing the folder back, folder_changed
 //   folder/new_mail   check_new_mail, get_new_mail, show_new_mail: mail arriving meanwhile
+//   folder/await_cmd  the await command: waiting until new mail arrives
 #pragma once
 
+#include "folder/await_cmd.h"
 #include "folder/dates.h"
 #include "folder/folder_state.h"
 #include "folder/file_open.h"
