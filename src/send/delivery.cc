@@ -13,6 +13,7 @@
 #include "send/letter.h"
 #include "send/mail_alias.h"
 #include "send/out_headers.h"
+#include "send/signature.h"
 #include "settings/settings.h"
 
 namespace pelm {
@@ -288,9 +289,10 @@ int send_letter() {
     saved_lists_t saved{send_state.to_list, send_state.cc_list, send_state.bcc_list,
                         !(flags & EDIT_HDRS)};
     std::vector<std::string> args;
-    if (!take_list(&send_state.to_list, "To:", !no_expand, &file_names, &args) ||
-        !take_list(&send_state.cc_list, "Cc:", !no_expand, &file_names, &args) ||
-        !take_list(&send_state.bcc_list, "Bcc:", true, &file_names, &args)) {
+    bool lists_ok = take_list(&send_state.to_list, "To:", !no_expand, &file_names, &args) &&
+                    take_list(&send_state.cc_list, "Cc:", !no_expand, &file_names, &args);
+    std::size_t seen = args.size();  // the To and Cc addresses: the signature's recipients
+    if (!lists_ok || !take_list(&send_state.bcc_list, "Bcc:", true, &file_names, &args)) {
         saved.restore();
         return -1;
     }
@@ -298,6 +300,14 @@ int send_letter() {
         print("There must be at least 1 legal recipient.\n");
         saved.restore();
         return -1;
+    }
+    // Signed only once nothing can send the letter back to editing, so that a second try
+    // does not sign it twice.
+    if ((flags & (SIGN | DO_FORTUNE)) && !(flags & FORWARD) &&
+        !(core_state.glob_flags & REDIRECT) && seen > 0 && send_state.letter_fp) {
+        std::string recipients;
+        for (std::size_t i = 0; i < seen; ++i) recipients += (i ? ", " : "") + args[i];
+        sign_letter(recipients, flags, send_state.letter_fp.get());
     }
 
     bool to_stdout = core_state.debug >= 3;
