@@ -258,7 +258,7 @@ void add_fortune(std::string_view recipients, std::FILE* letter) {
 
 }  // namespace
 
-void write_escaped(std::string_view text, std::FILE* stream) {
+std::string unescape(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -268,7 +268,11 @@ void write_escaped(std::string_view text, std::FILE* stream) {
         }
         out += c;
     }
-    out += '\n';
+    return out;
+}
+
+void write_escaped(std::string_view text, std::FILE* stream) {
+    std::string out = unescape(text) + '\n';
     (void)std::fwrite(out.data(), 1, out.size(), stream);
     std::fflush(stream);
 }

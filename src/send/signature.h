@@ -13,6 +13,9 @@ namespace pelm {
 // character after a backslash as it is; a backslash at the very end is written as it is),
 // then one LF, and flushes the stream.
 void write_escaped(std::string_view text, std::FILE* stream);
+// The text with its backslash escapes taken: \n and \t, any other character after a
+// backslash as it is; a backslash at the very end stays.
+std::string unescape(std::string_view text);
 
 // 1 when every address of list1 matches at least one pattern of list2 (both texts of
 // words separated by blanks and commas), else 0 with the first unmatched address, in

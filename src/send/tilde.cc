@@ -15,6 +15,7 @@
 #include "send/delivery.h"
 #include "send/letter.h"
 #include "send/out_headers.h"
+#include "send/signature.h"
 #include "settings/settings.h"
 #include "view/view.h"
 
@@ -251,17 +252,7 @@ int variable_escape(char, const std::string& arg) {
         print("(" + arg + " isn't set)\n");
         return GO_ON;
     }
-    std::string text;
-    for (std::size_t i = 0; i < value->size(); ++i) {
-        char c = (*value)[i];
-        if (c == '\\' && i + 1 < value->size()) {
-            c = (*value)[++i];
-            text += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-        } else {
-            text += c;
-        }
-    }
-    write_line(text);
+    write_line(unescape(*value));
     return GO_ON;
 }
 
