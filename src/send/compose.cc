@@ -9,6 +9,7 @@
 #include "send/delivery.h"
 #include "send/letter.h"
 #include "send/out_headers.h"
+#include "send/reply_cmd.h"
 #include "send/reply_to.h"
 #include "send/tilde.h"
 #include "settings/settings.h"
@@ -25,6 +26,7 @@ struct mail_options_t {
     msg_list_t include;           // the messages to include or forward
     std::string subject;          // -s
     std::optional<std::string> cc, bcc;  // -c, -b
+    std::optional<std::string> route;    // -r of a reply
     std::size_t first_recipient = 0;     // index of the first recipient word
 };
 
@@ -135,6 +137,7 @@ int parse_mail_options(const argv_t& argv, bool reply, mail_options_t* o) {
                     return -1;
                 }
                 // The route of a reply belongs to the reply commands.
+                if (has_arg) o->route = argv[i + 1];
                 next = has_arg ? i + 2 : i + 1;
                 word_done = true;
                 break;
@@ -526,7 +529,15 @@ int do_mail(int argc, argv_t& argv, msg_list_t* list) {
                            &send_state.bcc_list, &send_state.in_reply_to_buf})
         b->clear();
     bool forward_edit = (o.flags & FORWARD) && (o.flags & EDIT);
-    if (forward_edit) {
+    if (reply && list) gather_reply(*list, first == 'R', o.route);
+    bool reply_subject = reply && !(o.flags2 & ASK_SUBJECT);
+    if (reply_subject) {
+        send_state.subject_buf = !o.subject.empty() ? o.subject
+                                 : folder_state.current_msg >= 0
+                                     ? subject_to(folder_state.current_msg).value_or("")
+                                     : "";
+        limit_text(&send_state.subject_buf);
+    } else if (forward_edit) {
         o.flags2 &= ~ASK_SUBJECT;
         send_state.subject_buf = o.subject.empty() ? forwarded_subject() : o.subject;
         limit_text(&send_state.subject_buf);
@@ -541,7 +552,7 @@ int do_mail(int argc, argv_t& argv, msg_list_t* list) {
         send_state.bcc_list = *o.bcc;
         limit_text(&send_state.bcc_list);
     }
-    std::string subject = forward_edit ? send_state.subject_buf : o.subject;
+    std::string subject = forward_edit || reply_subject ? send_state.subject_buf : o.subject;
     return mail_someone(send_state.to_list, subject, send_state.cc_list, send_state.bcc_list,
                         o.flags, o.flags2, o.include);
 }

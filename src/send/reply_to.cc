@@ -167,4 +167,22 @@ std::string reply_to(int n, bool all) {
     return reply_to(message, all, settings);
 }
 
+std::optional<std::string> cc_to(int n) {
+    auto cc = header_field(n, "cc");
+    if (!cc) return std::nullopt;
+    std::string list = *cc;
+    fix_up_addr(&list);
+    list = join_addresses(without_files(list));
+    if (!is_set("metoo")) take_me_off(&list);
+    return list;
+}
+
+std::optional<std::string> subject_to(int n) {
+    auto subject = header_field(n, "subject");
+    if (!subject) return std::nullopt;
+    bool re = subject->size() >= 3 && lower((*subject)[0]) == 'r' &&
+              lower((*subject)[1]) == 'e' && (*subject)[2] == ':';
+    return re ? *subject : "Re: " + *subject;
+}
+
 }  // namespace pelm

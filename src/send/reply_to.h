@@ -39,4 +39,12 @@ std::string reply_to(const reply_message_t& message, bool all, const reply_setti
 // reply_to of message index n of the current folder with the current settings.
 std::string reply_to(int n, bool all);
 
+// The Cc: list of message index n for a reply to all: cleaned, without file recipients,
+// and unless metoo without the user's own addresses. None when it has no Cc: header.
+std::optional<std::string> cc_to(int n);
+
+// The subject of a reply to message index n: its Subject: with "Re: " in front unless it
+// already begins with "Re:" in any case. None when it has no Subject: header.
+std::optional<std::string> subject_to(int n);
+
 }  // namespace pelm
