@@ -7,7 +7,6 @@ then the only complete text of the mail.
 Usage: test_new_mail.py --pelm BIN --lib DIR [--case NAME]
 """
 import os
-import subprocess
 import threading
 
 import mailcheck as mc
@@ -18,16 +17,8 @@ def delivery_while_reading(pelm, lib):
     box = mc.Sandbox(lib)
     stop = threading.Event()
     try:
-        first = [mc.make_message(n, tag="old") for n in range(1, 11)]
-        spool = os.path.join(box.spool, "user")
-        mbox = os.path.join(box.home, "mbox")
-        wf.folder_of(first, spool)
-        delivered = []
-        agent = threading.Thread(target=wf.deliver, args=(spool, "new", 120, stop, delivered))
-        proc = subprocess.Popen([pelm, "-i", "-n!", "-S", "-N"], stdin=subprocess.PIPE,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                cwd=box.home, env=box.env())
-        agent.start()
+        first, spool, mbox, delivered, agent, proc = wf.start_with_delivery(box, pelm, 120,
+                                                                            stop)
         # Nothing renumbers before the quit, so these delete exactly the first three; the
         # ones marked read go to the mbox. No command pages: the pager would read stdin.
         commands = ["d 1", "flags +r 4", "d 2", "h", "flags +r 5", "d 3", "echo", "h"] * 2

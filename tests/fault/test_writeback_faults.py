@@ -318,6 +318,23 @@ def deliver(spool, tag, count, stop, delivered):
         time.sleep(rng.uniform(0.0, 0.03))
 
 
+def start_with_delivery(box, pelm, count, stop):
+    """A system mailbox of ten old messages, pelm reading it, and a delivery agent adding
+    count new ones until stop is set: (old messages, spool, mbox, delivered list, agent,
+    pelm's process)."""
+    first = [mc.make_message(n, tag="old") for n in range(1, 11)]
+    spool = os.path.join(box.spool, "user")
+    mbox = os.path.join(box.home, "mbox")
+    folder_of(first, spool)
+    delivered = []
+    agent = threading.Thread(target=deliver, args=(spool, "new", count, stop, delivered))
+    proc = subprocess.Popen([pelm, "-i", "-n!", "-S", "-N"], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            cwd=box.home, env=box.env())
+    agent.start()
+    return first, spool, mbox, delivered, agent, proc
+
+
 def type_while_delivering(proc, commands, pause, stop, agent):
     """Types the command lines into proc, pause seconds apart, while the delivery agent
     runs; then waits for proc to end, stops the agent and gives what proc printed."""
@@ -496,16 +513,7 @@ def delivery_while_updating(pelm, lib):
     box = mc.Sandbox(lib)
     stop = threading.Event()
     try:
-        first = [mc.make_message(n, tag="old") for n in range(1, 11)]
-        spool = os.path.join(box.spool, "user")
-        mbox = os.path.join(box.home, "mbox")
-        folder_of(first, spool)
-        delivered = []
-        agent = threading.Thread(target=deliver, args=(spool, "new", 150, stop, delivered))
-        proc = subprocess.Popen([pelm, "-i", "-n!", "-S", "-N"], stdin=subprocess.PIPE,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                cwd=box.home, env=box.env())
-        agent.start()
+        first, spool, mbox, delivered, agent, proc = start_with_delivery(box, pelm, 150, stop)
         # Each update may ask about the new mail first: "y" answers it, or, when nothing
         # was asked, is a harmless unknown command.
         commands = []
