@@ -153,6 +153,9 @@ opened_t open_target(save_run_t& run, const std::string& path, const char* mode,
 bool open_file_for(save_run_t& run, int n) {
     std::string name = run.subject_mode != 0 ? subject_file_name(n) : author_file_name(n);
     if (name.empty()) name = "tmp";
+    // The sender wrote the name: a leading "." would make a dot file that other programs
+    // read (.bashrc, .profile) or name a directory ("." or ".."), so it becomes "_".
+    if (name[0] == '.') name[0] = '_';
     std::string path = run.target + "/" + name;
     if (path.size() > MAXLINELEN) {
         sys_error("cannot save in \"" + path + "\"", ENAMETOOLONG);
