@@ -364,7 +364,7 @@ bool is_name_char(char c) {
 }
 
 // The leading name-like run of the digest's Subject, "re: " skipped. The sender wrote it,
-// so a name beginning with "." (.profile, ..) is never used.
+// so a name beginning with "." (.profile, ..) or one of our init files is never used.
 std::string subject_file_name(int n) {
     auto subject = header_field(n, "subject");
     if (!subject) return {};
@@ -374,7 +374,7 @@ std::string subject_file_name(int n) {
         s.remove_prefix(4);
     std::size_t len = 0;
     while (len < s.size() && is_name_char(s[len])) ++len;
-    if (len == 0 || s[0] == '.') return {};
+    if (len == 0 || s[0] == '.' || is_init_file_name(s.substr(0, len))) return {};
     return std::string(s.substr(0, len));
 }
 

@@ -2,7 +2,8 @@
 """File names that a stranger chose: save -s/-S/-a/-A name the file after a message's
 Subject or sender, undigest after the digest's Subject. Run in the home directory, such a
 name must never make or change a dot file there (.bashrc, .profile), climb out with "..",
-or add to a file that was there before (an init file that runs at the next start).
+make an init file (pelm.rc, which runs at the next start), or add to a file that was
+there before.
 
 Usage: test_derived_names.py --pelm BIN --lib DIR [--case NAME]
 """
@@ -22,6 +23,8 @@ SAVE_ROWS = [
     (b"From: .profile@evil.example", "s -a", "_profile"),
     (b"From: relay!host!.login", "s -A", "_login"),
     (b"From: ..@evil.example", "s -a", "_."),
+    (b"Subject: pelm.rc", "s -s", "_pelm.rc"),  # an init file: it would run as commands
+    (b"From: mail.rc@evil.example", "s -a", "_mail.rc"),
     (b"Subject: x.y plain", "s -s", "x.y_plain"),  # an ordinary name stays as it was
 ]
 
@@ -45,8 +48,9 @@ def expect_dotfiles_untouched(box, before, proc):
     after = home_files(box)
     for name, text in before.items():
         mc.expect(after.get(name) == text, "%s was changed" % name, proc)
-    new_dots = sorted(n for n in after if n.startswith(".") and n not in before)
-    mc.expect(not new_dots, "new dot files in home: %s" % new_dots, proc)
+    new = sorted(n for n in after if n not in before and
+                 (n.startswith(".") or n in ("pelm.rc", "mail.rc", "no_alt_mail_file")))
+    mc.expect(not new, "new dot or init files in home: %s" % new, proc)
 
 
 def save_never_writes_a_dot_file(pelm, lib):
@@ -87,16 +91,18 @@ def undigest_never_adds_to_a_file_that_was_there(pelm, lib):
         # A name that leads elsewhere: creating it would create the file it points at.
         os.symlink(os.path.join(box.root, "pointed-at"), os.path.join(box.home, "Linked"))
         with open(folder, "ab") as f:
-            f.write(DIGEST % b"Linked digest")
+            f.write(DIGEST % b"Linked digest" + DIGEST % b"mail.rc digest")
         proc = mc.run(box, pelm, ["-i", "-n!", "-S", "-N", "-f", folder],
-                      b"undigest 1\nundigest 2\nundigest 3\nundigest 4\nx\n")
+                      b"undigest 1\nundigest 2\nundigest 3\nundigest 4\nundigest 5\nx\n")
         mc.expect(mc.read(rc) == b"set own=1\n", "pelm.rc was changed", proc)
+        mc.expect(not os.path.lexists(os.path.join(box.home, "mail.rc")),
+                  "undigest made an init file", proc)
         mc.expect(not os.path.lexists(os.path.join(box.root, "pointed-at")),
                   "undigest created the file a symlink points at", proc)
         added = [line for line in proc.stdout.split(b"\n") if line.startswith(b"Added ")]
-        mc.expect(len(added) == 4, "not four files written", proc)
+        mc.expect(len(added) == 5, "not five files written", proc)
         mc.expect(added[1] == b'Added 2 messages to "./Tech".', "a new name is not used", proc)
-        for line in (added[0], added[2], added[3]):
+        for line in (added[0], added[2], added[3], added[4]):
             mc.expect(line.startswith(b'Added 2 messages to "./dg'),
                       "a taken name is used: %r" % line, proc)
             path = os.path.join(box.home, line.split(b'"./')[1].rstrip(b'".').decode())
