@@ -109,12 +109,18 @@ int lpr_cmd(int, argv_t& argv, msg_list_t* list) {
         return -1;
     }
     if (status < 0) return -1;  // the interpreter could not start: nothing was printed
+    std::string where =
+        print_cmd ? "through \"" + *print_cmd + "\"" : "at \"" + opt.printer + "\"";
+    // Only the print command knows whether the job reached the printer; a failed one
+    // printed nothing we could count.
+    if (status != 0) {
+        print("cannot print " + where + ": exit status " + std::to_string(status) + "\n");
+        return -1;
+    }
     for (int i : printed) folder_state.msg[i].m_flags |= PRINTED;
     if (!printed.empty()) core_state.glob_flags |= DO_UPDATE;
     std::size_t n = printed.size();
-    std::string line = std::to_string(n) + " message" + (n == 1 ? "" : "s") + " printed ";
-    line += print_cmd ? "through \"" + *print_cmd + "\".\n" : "at \"" + opt.printer + "\".\n";
-    print(line);
+    print(std::to_string(n) + " message" + (n == 1 ? "" : "s") + " printed " + where + ".\n");
     return 0;
 }
 

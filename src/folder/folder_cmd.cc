@@ -364,7 +364,7 @@ bool is_name_char(char c) {
 }
 
 // The leading name-like run of the digest's Subject, "re: " skipped. The sender wrote it,
-// so a name beginning with "." (.profile, ..) is never used.
+// so a name beginning with "." (.profile, ..) or one of our init files is never used.
 std::string subject_file_name(int n) {
     auto subject = header_field(n, "subject");
     if (!subject) return {};
@@ -374,20 +374,23 @@ std::string subject_file_name(int n) {
         s.remove_prefix(4);
     std::size_t len = 0;
     while (len < s.size() && is_name_char(s[len])) ++len;
-    if (len == 0 || s[0] == '.') return {};
+    if (len == 0 || s[0] == '.' || is_init_file_name(s.substr(0, len))) return {};
     return std::string(s.substr(0, len));
 }
 
-// The file named after the digest in dir, or a new dgXXXXXX there.
+// The file named after the digest in dir, or a new dgXXXXXX there. The sender chose the
+// name, so a file of that name is only ever made new: one that is there already (an init
+// file, a folder, a symlink) is left alone and the articles go to a dgXXXXXX beside it.
 bool open_named_after_digest(const std::string& dir, int first, digest_out_t& out) {
+    out.existed = false;
     std::string name = subject_file_name(first);
     if (!name.empty()) {
         out.path = dir + "/" + name;
-        return open_for_undigest(out);
+        out.file = platform::create_exclusive(out.path, "w");
+        if (out.file || errno != EEXIST) return static_cast<bool>(out.file);
     }
     out.path = dir + "/dgXXXXXX";
     out.file = platform::make_temp(out.path, 0, "w");
-    out.existed = false;
     return static_cast<bool>(out.file);
 }
 

@@ -269,7 +269,7 @@ std::string init_file_word(std::string_view text, bool quoting, bool after_blank
 std::string saved_settings() { return build_settings().text; }
 
 int saveopts_cmd(int argc, argv_t& argv, msg_list_t*) {
-    if (argc > 1 && argv[1] == "-?") return cmd_help_for("saveopts");
+    if (argc > 1 && argv[1] == "-?") return cmd_help_for("source");  // the topic of the file it writes
     const std::string name = argc > 1 ? argv[1] : user_init_file();
     path_result_t path = getpath(name, 1);
     if (path.kind == -1) {

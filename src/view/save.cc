@@ -153,6 +153,11 @@ opened_t open_target(save_run_t& run, const std::string& path, const char* mode,
 bool open_file_for(save_run_t& run, int n) {
     std::string name = run.subject_mode != 0 ? subject_file_name(n) : author_file_name(n);
     if (name.empty()) name = "tmp";
+    // The sender wrote the name: a leading "." would make a dot file that other programs
+    // read (.bashrc, .profile) or name a directory ("." or ".."), so it becomes "_"; an
+    // init file of ours (pelm.rc) would run the message as commands at the next start.
+    if (name[0] == '.') name[0] = '_';
+    if (is_init_file_name(name)) name.insert(0, "_");
     std::string path = run.target + "/" + name;
     if (path.size() > MAXLINELEN) {
         sys_error("cannot save in \"" + path + "\"", ENAMETOOLONG);
