@@ -10,8 +10,12 @@ Layout under the sandbox root:
                  and sent/<n>.in (its standard input)
   uupc.rc        the UUPC system file (UUPCSYSRC)
 The environment is built from nothing, so nothing of the caller's leaks in.
+Besides the sandbox's own directories, texts may name {SRCLIB} (the library directory the
+sandbox copied, which a pelm run from its build tree reads when no UUPC file names one) and
+{PWNAME} and {PWHOME} (the password entry of the user running the tests).
 """
 import os
+import pwd
 import shutil
 import tempfile
 
@@ -30,6 +34,7 @@ cat > "$dir/$n.in"
 class Sandbox:
     def __init__(self, lib_source):
         self.root = tempfile.mkdtemp(prefix="pelm-test-")
+        self.lib_source = os.path.abspath(lib_source)
         self.home = os.path.join(self.root, "home")
         self.spool = os.path.join(self.root, "spool")
         self.lib = os.path.join(self.root, "lib")
@@ -61,10 +66,13 @@ class Sandbox:
         return env
 
     def subst(self, text):
-        """Replaces {ROOT}, {HOME}, {SPOOL}, {LIB}, {TMP} in a text."""
+        """Replaces {ROOT}, {HOME}, {SPOOL}, {LIB}, {TMP}, {SRCLIB}, {PWNAME} and
+        {PWHOME} in a text."""
+        account = pwd.getpwuid(os.getuid())
         for key, value in (("{ROOT}", self.root), ("{HOME}", self.home),
                            ("{SPOOL}", self.spool), ("{LIB}", self.lib),
-                           ("{TMP}", self.tmp)):
+                           ("{TMP}", self.tmp), ("{SRCLIB}", self.lib_source),
+                           ("{PWNAME}", account.pw_name), ("{PWHOME}", account.pw_dir)):
             text = text.replace(key, value)
         return text
 
