@@ -237,6 +237,7 @@ void pelm_main(int argc, char** argv) {
     platform::console_init();
     core_state.prog_name = prog_name_of(argc > 0 ? argv[0] : "pelm");
     if (!platform::stdin_is_tty()) core_state.glob_flags |= REDIRECT;
+    answer_help_or_version(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     init_env();
     core_state.default_help_path = core_state.lib_dir + "/cmd_help";
     cmd_line("set cmd_help");
