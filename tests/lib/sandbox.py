@@ -83,22 +83,24 @@ class Sandbox:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def run_script_cases(cases):
-    """The main of a test script: --pelm and --lib from the command line, then every
-    function of cases (a module's globals()) named test_* in name order, each with
-    (opts, a fresh Sandbox); every case is reported, the exit status says whether any
-    failed."""
+def run_script_cases(cases, fixture=None):
+    """The main of a test script: --pelm and --lib from the command line (and --deliver,
+    the demo's delivery agent, when given), then every function of cases (a module's
+    globals()) named test_* in name order, each with (opts, a fresh fixture: a Sandbox
+    unless fixture(opts) makes another object with a remove()); every case is reported,
+    the exit status says whether any failed."""
     import argparse
     import sys
     ap = argparse.ArgumentParser()
     ap.add_argument("--pelm", required=True)
     ap.add_argument("--lib", required=True)
-    opts = ap.parse_args()
+    ap.add_argument("--deliver")
+    opts, _ = ap.parse_known_args()
     failed = 0
     for name, fn in sorted(cases.items()):
         if not name.startswith("test_") or not callable(fn):
             continue
-        box = Sandbox(opts.lib)
+        box = fixture(opts) if fixture else Sandbox(opts.lib)
         try:
             fn(opts, box)
             print("ok: " + name)
