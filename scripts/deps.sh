@@ -6,6 +6,9 @@ command -v g++ >/dev/null 2>&1 || need_pkgs="$need_pkgs g++"
 command -v make >/dev/null 2>&1 || need_pkgs="$need_pkgs make"
 command -v python3 >/dev/null 2>&1 || need_pkgs="$need_pkgs python3"
 [ -f /usr/include/gtest/gtest.h ] || need_pkgs="$need_pkgs libgtest-dev"
+# The install test renders the manual page with man and groff.
+command -v groff >/dev/null 2>&1 || need_pkgs="$need_pkgs groff-base"
+command -v man >/dev/null 2>&1 || need_pkgs="$need_pkgs man-db"
 if [ -n "$need_pkgs" ]; then
   echo "installing:$need_pkgs"
   sudo_cmd=""

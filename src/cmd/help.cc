@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cmd/cmd.h"
 #include "core/core.h"
@@ -33,8 +35,8 @@ bool find_topic(std::FILE* f, const std::string& topic) {
     return false;
 }
 
-void show_topic(std::FILE* f) {
-    pager_start();
+// Sends the topic's lines to the pager; false when the user quit the pager.
+bool page_topic(std::FILE* f) {
     std::string line;
     while (platform::read_line(f, line, MAXLINELEN)) {
         bool ended = false;
@@ -42,14 +44,47 @@ void show_topic(std::FILE* f) {
         if (body == "%%") break;
         std::string out(body);
         if (ended) out += '\n';
-        if (pager_text(out) == -1) break;
+        if (pager_text(out) == -1) return false;
     }
-    pager_end();
+    return true;
 }
 
-}  // namespace
+// The name of every topic in the file, in file order.
+std::vector<std::string> topic_names(std::FILE* f) {
+    std::rewind(f);
+    std::vector<std::string> names;
+    std::string line;
+    while (platform::read_line(f, line, MAXLINELEN)) {
+        bool ended = false;
+        std::string_view body = line_body(line, &ended);
+        if (ended && body.size() > 2 && body.front() == '%' && body.back() == '%')
+            names.emplace_back(body.substr(1, body.size() - 2));
+    }
+    return names;
+}
 
-int help_display(const std::string& topic, const std::string& path) {
+constexpr std::size_t TOPIC_LIST_WIDTH = 78;
+
+// The names in columns as wide as the longest name and two blanks, as many as fit.
+void page_topic_names(const std::vector<std::string>& names) {
+    std::size_t width = 0;
+    for (const std::string& n : names) width = std::max(width, n.size() + 2);
+    const std::size_t per_line = std::max<std::size_t>(1, TOPIC_LIST_WIDTH / width);
+    if (pager_text("\nHelp topics (\"help topic\" shows one):\n") == -1) return;
+    std::string row;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        row += names[i];
+        bool last_in_row = (i + 1) % per_line == 0 || i + 1 == names.size();
+        if (!last_in_row) row.append(width - names[i].size(), ' ');
+        if (last_in_row) {
+            if (pager_text(row + "\n") == -1) return;
+            row.clear();
+        }
+    }
+}
+
+// help_display's work; with list_topics the names of all topics follow the topic.
+int show_help(const std::string& topic, const std::string& path, bool list_topics) {
     path_result_t expanded = getpath(path, 0);
     if (expanded.kind == -1) {
         print("Cannot open help file \"" + path + "\": " + expanded.path + "\n");
@@ -68,8 +103,16 @@ int help_display(const std::string& topic, const std::string& path) {
         print("There is no help found for \"" + topic + "\".\n");
         return 0;
     }
-    show_topic(file.get());
+    pager_start();
+    if (page_topic(file.get()) && list_topics) page_topic_names(topic_names(file.get()));
+    pager_end();
     return 0;
+}
+
+}  // namespace
+
+int help_display(const std::string& topic, const std::string& path) {
+    return show_help(topic, path, false);
 }
 
 int help_display(const std::vector<std::string>& lines) {
@@ -85,7 +128,7 @@ int cmd_help_for(const std::string& name) {
 }
 
 int help_cmd(int, argv_t& argv, msg_list_t*) {
-    if (argv.size() < 2) return help_display("general", settings_state.help_path);
+    if (argv.size() < 2) return show_help("general", settings_state.help_path, true);
     const std::string& arg = argv[1];
     if (!arg.empty() && arg[0] == '-') return help_display("help", settings_state.help_path);
     return help_display(arg, settings_state.help_path);

@@ -53,7 +53,7 @@ struct core_state_t {
     std::string login_name;          // from the environment / UUPC files
     std::string spool_dir;           // system mailbox directory
     std::string lib_dir;             // the program's library directory
-    std::string default_help_path;   // lib_dir + "\cmd_help"
+    std::string default_help_path;   // lib_dir + "/cmd_help"
     bool keep_tempfile = false;      // the working copy holds mail the folder lost: keep it
     bool exiting = false;            // cleanup runs: further signals are not acted on
     bool output_at_line_start = true;  // the last text printed ended its line

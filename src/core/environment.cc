@@ -10,9 +10,23 @@
 namespace pelm {
 namespace {
 
-const char* const DEFAULT_SPOOL_DIR = "c:/usr/mail";
-const char* const DEFAULT_LIB_DIR = "c:/usr/lib/pelm";
-const char* const FALLBACK_HOME = "c:/tmp";
+// Where the help file and the library's init file are when no UUPC file says: the source
+// tree's lib/ for a program run from its build tree, else the installed data directory,
+// looked for beside the program first so that an installation moved whole still finds it.
+std::string default_lib_dir() {
+    if (platform::program_runs_from(PELM_BUILD_DIR)) return PELM_SOURCE_LIB_DIR;
+    std::string beside = platform::beside_program(PELM_DATA_FROM_BIN);
+    if (auto st = platform::file_status(beside); !beside.empty() && st && st->is_dir)
+        return beside;
+    return PELM_DATA_DIR;
+}
+
+// An environment variable that counts only when it holds something.
+std::optional<std::string> env_value(std::string_view name) {
+    auto value = platform::env_get(name);
+    if (value && value->empty()) return std::nullopt;
+    return value;
+}
 
 // The working copy does not exist yet, so there is nothing for cleanup to do: the
 // program simply ends.
@@ -38,19 +52,29 @@ struct user_env_t {
     bool bare_drive = false;  // home is a bare drive such as "c:"
 };
 
+// Without a UUPC user file the host answers too: USER after LOGNAME, and the password
+// entry after both (cron, containers and su often set neither); an empty HOME is no home.
+void read_host_user(std::optional<std::string>* home, std::optional<std::string>* login) {
+    std::optional<platform::account_t> account = platform::user_account();
+    if (!*login) *login = env_value("USER");
+    if (!*login && account && !account->login.empty()) *login = account->login;
+    if ((!*home || (*home)->empty()) && account && !account->home.empty())
+        *home = account->home;
+}
+
 user_env_t read_user_settings() {
     user_env_t env;
     env.home = platform::env_get("HOME");
     env.realname = platform::env_get("NAME");
-    core_state.spool_dir = DEFAULT_SPOOL_DIR;
-    core_state.lib_dir = DEFAULT_LIB_DIR;
-    auto login = platform::env_get("LOGNAME");
+    auto login = env_value("LOGNAME");
 
     if (platform::file_t rc = open_config("UUPCUSRRC")) {
         // The file's settings win even when missing: a UUPC user is configured there only.
         env.home = lookup_setting(rc.get(), "Home");
         login = lookup_setting(rc.get(), "Mailbox");
         env.bare_drive = env.home && !env.home->empty() && env.home->back() == ':';
+    } else {
+        read_host_user(&env.home, &login);
     }
     if (!env.home) leave("Need HOME in environment or UUPCUSRRC 'Home' setting");
     if (!login) leave("Need LOGNAME in environment or UUPCUSRRC 'MailBox' setting");
@@ -58,18 +82,26 @@ user_env_t read_user_settings() {
     return env;
 }
 
+// The spool and library directories and the system mailbox in it. Without a UUPC system
+// file MAIL names the mailbox itself, as every Linux mail program reads it.
 void read_system_settings() {
+    core_state.spool_dir = platform::SPOOL_DIR;
+    core_state.lib_dir = default_lib_dir();
+    std::optional<std::string> mail;
     if (platform::file_t rc = open_config("UUPCSYSRC")) {
         auto lib = lookup_setting(rc.get(), "PelmDir");
         auto spool = lookup_setting(rc.get(), "MailDir");
-        core_state.lib_dir = lib ? *lib : DEFAULT_LIB_DIR;
+        if (lib) core_state.lib_dir = *lib;
         if (!spool) leave("Need UUPCUSRRC MailDir setting");
         core_state.spool_dir = *spool;
+    } else {
+        mail = env_value("MAIL");
     }
+    core_state.spool_mailbox = mail ? *mail : core_state.spool_dir + "/" + core_state.login_name;
 }
 
 // Sets variable home only when files can be written there; otherwise the code that needs
-// home falls back to c:/tmp, and the user is told so.
+// home falls back to the temporary directory, and the user is told so.
 void set_home(const user_env_t& env) {
     const std::string& home = *env.home;
     if (!home.empty()) {
@@ -90,7 +122,7 @@ void set_home(const user_env_t& env) {
     } else {
         print("No home!? ");
     }
-    print(std::string("Using \"") + FALLBACK_HOME + "\" as home.\n");
+    print("Using \"" + platform::temp_dir() + "\" as home.\n");
 }
 
 void set_initial_settings() {

@@ -1,6 +1,8 @@
 // The user's environment: login name, home and the mail directories, taken from the
-// environment and from the UUPC configuration files that UUPCUSRRC and UUPCSYSRC name.
-// Fills core_state's login_name, spool_dir and lib_dir; sets the first variables.
+// environment and from the UUPC configuration files that UUPCUSRRC and UUPCSYSRC name,
+// else from the host (USER, the password entry, MAIL, /var/mail, the installed library).
+// Fills core_state's login_name, spool_dir, lib_dir and spool_mailbox; sets the first
+// variables.
 #pragma once
 
 #include <cstdio>
@@ -11,7 +13,8 @@
 namespace pelm {
 
 // Runs once at start-up, before the working copy exists. Fills core_state.login_name,
-// spool_dir and lib_dir; sets the variables home (when home is usable), realname (when
+// spool_dir, lib_dir and spool_mailbox (MAIL without a UUPC system file, else the login
+// name in the spool directory); sets the variables home (when home is usable), realname (when
 // NAME is set), hostname (when own hosts are known) and prog_name (from
 // core_state.prog_name, which must be set first), and the initial internal settings.
 // Ends the program with status 1 (std::exit, no cleanup) when a configuration file cannot

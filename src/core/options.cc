@@ -30,13 +30,54 @@ const long_option_t long_options[] = {
     std::exit(1);
 }
 
+std::string usage_line() {
+    return "usage: " + core_state.prog_name +
+           " [-i] [-f [folder] ] [-v] [-S] [-s subject] [user list]\n";
+}
+
 void usage_error(char letter) {
     std::string text = core_state.prog_name + ": unknown option: `";
     text += letter ? letter : '-';
     text += "'\n";
-    text += "usage: " + core_state.prog_name +
-            " [-i] [-f [folder] ] [-v] [-S] [-s subject] [user list]\n";
-    print(text);
+    print(text + usage_line());
+}
+
+const char* const OPTIONS_TEXT =
+    "Without arguments, reads your system mailbox; addresses after the options send one\n"
+    "letter (its text from standard input when that is not a terminal) and leave.\n"
+    "  -b list      Bcc: recipients of the letter\n"
+    "  -c list      Cc: recipients of the letter\n"
+    "  -d[n]        debug level n (1 without a digit)\n"
+    "  -e           echo typed lines (for terminals that do not)\n"
+    "  -f [folder]  read a folder instead of the system mailbox (& alone: your mbox)\n"
+    "  -F[!] file   run the commands of file after start-up (!: then leave)\n"
+    "  -h file      send a prepared letter, headers included\n"
+    "  -H[:c]       print the header summaries (of :n new, :u unread, ...) and leave\n"
+    "  -i           interactive even when standard input is not a terminal\n"
+    "  -I[!] file   read this init file first (!: and not the library's pelm.rc)\n"
+    "  -m file      use file as the system mailbox\n"
+    "  -n[!]        do not read the library's pelm.rc (!: no init file at all)\n"
+    "  -N           no header summaries at start-up\n"
+    "  -r           read the folder read-only\n"
+    "  -s subject   subject of the letter\n"
+    "  -S           start the command shell even when there is no mail\n"
+    "  -u [user]    read user's mailbox in the spool directory (root without a name)\n"
+    "  -U[!]        with -h: send the prepared letter at once\n"
+    "  -v           verbose: show the transport's work while sending\n"
+    "  --help       print this text and exit\n"
+    "  --version    print the version and exit\n"
+    "Long forms such as -folder, -readonly and -noinit stand for their letters.\n"
+    "Type \"help\" inside pelm, or see pelm(1), for the commands.\n";
+
+// Whether an option word's letters end with one that takes the next word as its argument
+// (as preparse_options reads them; "-H:..." keeps the rest of its word to itself).
+bool takes_next_word(std::string word) {
+    expand_long_option(word);
+    for (std::size_t k = 1; k < word.size(); ++k) {
+        if (word[k] == 'H' && k + 1 < word.size() && word[k + 1] == ':') return false;
+        if (std::string_view("FfhmuIbcs").find(word[k]) != std::string_view::npos) return true;
+    }
+    return false;
 }
 
 // Takes the word after the current one as an option's argument; false when none is left.
@@ -47,6 +88,19 @@ bool take_argument(std::vector<std::string>& words, std::size_t& i, std::string*
 }
 
 }  // namespace
+
+void answer_help_or_version(const std::vector<std::string>& words) {
+    for (std::size_t i = 0; i < words.size() && !words[i].empty() && words[i][0] == '-'; ++i) {
+        const std::string& w = words[i];
+        if (w == "--help" || w == "--version") {
+            print(w == "--help" ? usage_line() + OPTIONS_TEXT : version_text() + "\n");
+            flush_output();
+            std::exit(0);
+        }
+        // In "-s --help" the word is a subject, not an option.
+        if (takes_next_word(w)) ++i;
+    }
+}
 
 void expand_long_option(std::string& word) {
     for (const auto& opt : long_options) {

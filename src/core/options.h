@@ -7,6 +7,10 @@
 
 namespace pelm {
 
+// --help (the usage line and the options) or --version (the special variable version)
+// among the leading option words: prints it on standard output and ends the program
+// with status 0, before the environment or any file is read. Otherwise does nothing.
+void answer_help_or_version(const std::vector<std::string>& words);
 // Rewrites one option word in place: a long name that is a prefix of the word becomes
 // its letter followed by the rest of the word.
 void expand_long_option(std::string& word);

@@ -55,19 +55,20 @@ void make_spool_absolute() {
         box = expanded.path;
 }
 
-// Step 22: the working copy m_<n>.tmp, first in tmpdir or home, then in c:/tmp.
+// Step 22: the working copy m_<n>.tmp, first in tmpdir or home, then in the temporary
+// directory.
 void create_working_copy() {
     const int first = platform::process_id();
-    std::string dir = "c:/tmp";
+    const std::string last_resort = platform::temp_dir();
+    std::string dir = last_resort;
     if (auto v = get_var("tmpdir"); v && !v->empty())
         dir = *v;
     else if (auto h = get_var("home"); h && !h->empty())
         dir = *h;
     if (create_working_copy_in(dir, first)) return;
-    if (dir != "c:/tmp" && create_working_copy_in("c:/tmp", first)) return;
+    if (dir != last_resort && create_working_copy_in(last_resort, first)) return;
     int err = errno;
-    sys_error("Can't create tempfile " + std::string("c:/tmp\\m_") +
-                  std::to_string(first) + ".tmp",
+    sys_error("Can't create tempfile " + last_resort + "/m_" + std::to_string(first) + ".tmp",
               err);
     cleanup(0);
 }
@@ -193,7 +194,7 @@ argv_t sending_words(const option_record_t& opt, const std::vector<std::string>&
 
 bool create_working_copy_in(const std::string& dir, int first) {
     for (int n = first;; ++n) {
-        std::string name = dir + "\\m_" + std::to_string(n) + ".tmp";
+        std::string name = dir + "/m_" + std::to_string(n) + ".tmp";
         platform::file_t f = platform::create_exclusive(name, "w");
         if (f) {
             core_state.tempfile_name = name;
@@ -236,11 +237,11 @@ void pelm_main(int argc, char** argv) {
     platform::console_init();
     core_state.prog_name = prog_name_of(argc > 0 ? argv[0] : "pelm");
     if (!platform::stdin_is_tty()) core_state.glob_flags |= REDIRECT;
+    answer_help_or_version(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     init_env();
-    core_state.default_help_path = core_state.lib_dir + "\\cmd_help";
+    core_state.default_help_path = core_state.lib_dir + "/cmd_help";
     cmd_line("set cmd_help");
-    core_state.mailfile.clear();
-    core_state.spool_mailbox = core_state.spool_dir + "/" + core_state.login_name;
+    core_state.mailfile.clear();  // init_env chose spool_mailbox
 
     std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
     leave_when_no_mail(preparse_options(words) != 0);

@@ -8,6 +8,7 @@
 #include "core/core.h"
 #include "folder/folder.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
 #include "term/term.h"
@@ -17,7 +18,6 @@ namespace pelm {
 namespace {
 
 constexpr const char* DEFAULT_EDITOR = "e";
-constexpr const char* LAST_RESORT_DIR = "c:/tmp";
 constexpr std::size_t ANSWER_MAX = 512;
 
 enum class answer_t { edit, skip, quit };
@@ -39,17 +39,17 @@ answer_t ask(int n) {
 std::string edit_directory() {
     if (auto dir = get_var("tmpdir"); dir && !dir->empty()) return *dir;
     if (auto home = get_var("home"); home && !home->empty()) return *home;
-    return LAST_RESORT_DIR;
+    return platform::temp_dir();
 }
 
 // The new edit file, created exclusively and private to the user; *path gets its name.
 // Empty after "can't create %s" and the system's error.
 platform::file_t create_edit_file(std::string* path) {
     std::string dir = edit_directory();
-    *path = dir + "\\e_XXXXXX";
+    *path = dir + "/e_XXXXXX";
     platform::file_t file = platform::make_temp(*path, 0, "w+");
-    if (!file && dir != LAST_RESORT_DIR) {
-        *path = std::string(LAST_RESORT_DIR) + "\\e_XXXXXX";
+    if (const std::string last_resort = platform::temp_dir(); !file && dir != last_resort) {
+        *path = last_resort + "/e_XXXXXX";
         file = platform::make_temp(*path, 0, "w+");
     }
     if (!file) sys_error("can't create " + *path);

@@ -7,7 +7,7 @@ namespace pelm {
 
 // edit, e, v [message list]: each listed message (after the first, only when the answer to
 // "Edit message %d [y/n/q]? " is empty or begins with "y") is copied with a fresh Status
-// line into a new private file e_XXXXXX in tmpdir, else home, else c:/tmp, the editor
+// line into a new private file e_XXXXXX in tmpdir, else home, else TMPDIR or /tmp, the editor
 // (visual for v, else editor; "e" when unset) runs on it, and the file replaces the
 // message's record; the file is removed once read back. Unread messages become read
 // (DO_UPDATE). -1 after "\"%s\" is read-only.\n", a bad list, "can't create %s" with the

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "core/core.h"
+#include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "settings/settings.h"
@@ -33,14 +34,15 @@ pipe_slot* slot_of(std::FILE* stream) {
     return nullptr;
 }
 
-// The temp file's template: tmpdir, else home, else c:/tmp, then "\p_XXXXXX.tmp".
+// The temp file's template: tmpdir, else home, else the temporary directory, then
+// "/p_XXXXXX.tmp".
 std::string temp_template() {
-    std::string dir = "c:/tmp";
+    std::string dir = platform::temp_dir();
     if (auto v = get_var("tmpdir"); v && !v->empty())
         dir = *v;
     else if (auto h = get_var("home"); h && !h->empty())
         dir = *h;
-    return dir + "\\p_XXXXXX.tmp";
+    return dir + "/p_XXXXXX.tmp";
 }
 
 constexpr int TEMP_SUFFIX_LEN = 4;  // ".tmp"

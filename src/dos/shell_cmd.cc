@@ -2,14 +2,10 @@
 
 #include "core/core.h"
 #include "dos/pipe.h"
+#include "platform/host.h"
 #include "settings/settings.h"
 
 namespace pelm {
-namespace {
-
-constexpr const char* DEFAULT_SHELL = "c:/command.com";
-
-}  // namespace
 
 std::string join_args(const argv_t& argv, std::size_t from) {
     std::string out;
@@ -23,7 +19,8 @@ std::string join_args(const argv_t& argv, std::size_t from) {
 int sh_cmd(int argc, argv_t& argv, msg_list_t*) {
     if (argc > 1 && argv[1] == "-?") return cmd_help_for("shell");
     // The words are a command line for the interpreter: running them is the job.
-    std::string line = argc > 1 ? join_args(argv, 1) : get_var("shell").value_or(DEFAULT_SHELL);
+    std::string line =
+        argc > 1 ? join_args(argv, 1) : get_var("shell").value_or(platform::SYSTEM_SHELL);
     if (system(line) < 0) print_err("WARNING: system(" + line + ") failed\n");
     return 0;
 }

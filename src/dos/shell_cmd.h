@@ -13,7 +13,7 @@ namespace pelm {
 std::string join_args(const argv_t& argv, std::size_t from);
 
 // sh [command line]: runs the words joined with blanks, or without words the value of
-// shell ("c:/command.com" when unset), with the command interpreter and waits for it.
+// shell ($SHELL, else /bin/sh, when unset), with the command interpreter and waits for it.
 // Always 0: the program's own status is not examined. An interpreter that cannot be
 // started prints "WARNING: system(%s) failed\n" on standard error.
 int sh_cmd(int argc, argv_t& argv, msg_list_t* list);

@@ -355,7 +355,7 @@ std::string undigest_directory() {
             path_result_t dir = getpath(*v, 1);
             return dir.kind == -1 ? *v : dir.path;
         }
-    return "c:/tmp";
+    return platform::temp_dir();
 }
 
 bool is_name_char(char c) {
@@ -411,7 +411,8 @@ std::optional<digest_out_t> open_digest_output(const std::string* word, int firs
     } else {
         std::string dir = undigest_directory();
         if (open_named_after_digest(dir, first, out)) return out;
-        if (dir != "c:/tmp" && open_named_after_digest("c:/tmp", first, out)) return out;
+        const std::string last_resort = platform::temp_dir();
+        if (dir != last_resort && open_named_after_digest(last_resort, first, out)) return out;
     }
     sys_error("can't create " + out.path);
     return std::nullopt;

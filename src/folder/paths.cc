@@ -11,12 +11,11 @@
 namespace pelm {
 namespace {
 
-const char* const FALLBACK_HOME = "c:/tmp";
 const char* const DEFAULT_FOLDER = "~/mail";
 
 std::string home_dir() {
     auto home = get_var("home");
-    return home && !home->empty() ? *home : FALLBACK_HOME;
+    return home && !home->empty() ? *home : platform::temp_dir();
 }
 
 bool has_wildcard(std::string_view path) {
@@ -36,9 +35,10 @@ bool is_rooted(std::string_view p) {
     return (!p.empty() && (p[0] == '/' || p[0] == '\\')) || (p.size() >= 2 && p[1] == ':');
 }
 
-std::string join_backslash(std::string_view dir, std::string_view name) {
+// Joined with "/", so that the path shown can be pasted into a shell.
+std::string join_path(std::string_view dir, std::string_view name) {
     std::string out(dir);
-    out += '\\';
+    out += '/';
     out += name;
     return out;
 }
@@ -83,12 +83,12 @@ path_result_t getpath(std::string_view path, int kind) {
         out = home_dir();
     } else if (path[0] == '~') {
         if (path[1] != '/' && path[1] != '\\') return other_user(path);
-        out = join_backslash(home_dir(), path.substr(2));
+        out = join_path(home_dir(), path.substr(2));
     } else if (path[0] == '%') {
         if (path.size() == 1 || path[1] == ' ' || path[1] == '\t')
             out = core_state.spool_mailbox;
         else
-            out = join_backslash(core_state.spool_dir, path.substr(1));
+            out = join_path(core_state.spool_dir, path.substr(1));
     } else if (path[0] == '+') {
         if (auto expanded = folder_path(path.substr(1), out, kind)) return *expanded;
     } else if (path[0] == '\\') {

@@ -6,6 +6,7 @@
 //   platform/console.h  terminal test, raw and cooked modes, read_key, Ctrl-Z
 //   platform/files.h    file status and operations, the RAII file, temp names
 //   platform/dirs.h     directory listing, getcwd, chdir
+//   platform/host.h     the host's defaults: the user's account, temp dir, spool, shell
 //   platform/process.h  process number, starting programs, the command interpreter
 //   platform/environ.h  the program's own environment table
 //   platform/signals.h  recording interrupt and termination, the poll hook
@@ -19,6 +20,7 @@
 #include "platform/dirs.h"
 #include "platform/environ.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/locks.h"
 #include "platform/paths.h"
 #include "platform/process.h"

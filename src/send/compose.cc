@@ -235,8 +235,8 @@ struct letter_handlers_guard_t {
 bool create_in_letter_dir() {
     std::string dir = letter_dir();
     if (create_letter_file(dir)) return true;
-    if (dir != "c:/tmp") {
-        dir = "c:/tmp";
+    if (const std::string last_resort = platform::temp_dir(); dir != last_resort) {
+        dir = last_resort;
         if (create_letter_file(dir)) return true;
     }
     sys_error("can't create " + dir + "/ed_pelm.tmp");

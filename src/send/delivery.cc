@@ -36,6 +36,15 @@ struct out_name_t {
     bool is_log = false;
 };
 
+// The transport when sendmail is unset: the system's MTA entry where one is installed
+// (-oi: a lone "." does not end the letter; --: no address is read as an option), else
+// the classic mail program.
+std::string default_transport() {
+    if (platform::file_access_host(platform::SYSTEM_TRANSPORT, platform::ACCESS_EXEC) == 0)
+        return std::string(platform::SYSTEM_TRANSPORT) + " -oi --";
+    return "mail -n -t";
+}
+
 bool is_file_recipient(std::string_view a) {
     if (a.empty()) return false;
     if (std::string_view("+~|/\\").find(a[0]) != std::string_view::npos) return true;
@@ -313,7 +322,7 @@ int send_letter() {
     bool to_stdout = core_state.debug >= 3;
     pipe_t transport;
     if (!to_stdout && !args.empty()) {
-        std::string command = get_var("sendmail").value_or("mail -n -t");
+        std::string command = get_var("sendmail").value_or(default_transport());
         // The transport runs without a shell: its own words come from the user's setting,
         // and each address is one more argument that nothing reads but the transport.
         std::optional<word_vec_t> words = mk_argv(command, true);

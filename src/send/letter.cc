@@ -68,7 +68,7 @@ bool word_in_var(std::string_view var, std::string_view word) {
 std::string letter_dir() {
     for (const char* name : {"tmpdir", "home"})
         if (std::optional<std::string> v = get_var(name); v && !v->empty()) return *v;
-    return "c:/tmp";
+    return platform::temp_dir();
 }
 
 bool create_letter_file(const std::string& dir) {

@@ -59,7 +59,7 @@ void limit_text(std::string* text, std::size_t max = HEADER_BUF);
 // ignoring case; false when the variable is unset.
 bool word_in_var(std::string_view var, std::string_view word);
 
-// The directory of the letter file: variable tmpdir, else home, else "c:/tmp".
+// The directory of the letter file: variable tmpdir, else home, else TMPDIR or /tmp.
 std::string letter_dir();
 
 // Creates the letter file in dir, private to the user and never through a name someone

@@ -180,7 +180,7 @@ bool add_signature(std::string_view recipients, std::FILE* letter) {
             setting = *autosign;
         } else {
             std::optional<std::string> home = get_var("home");
-            setting = (home && !home->empty() ? *home : std::string("c:/tmp")) + "/signatur.e";
+            setting = (home && !home->empty() ? *home : platform::temp_dir()) + "/signatur.e";
         }
     }
     if (setting->size() > SETTING_MAX) setting->resize(SETTING_MAX);

@@ -11,6 +11,7 @@
 #include "core/core.h"
 #include "folder/folder.h"
 #include "platform/environ.h"
+#include "platform/host.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 #include "term/term.h"
@@ -177,7 +178,7 @@ std::string user_init_file() {
     if (auto v = non_empty_env("PELMRC")) return *v;
     if (auto v = non_empty_env("MAILRC")) return *v;
     std::optional<std::string> home = get_var("home");
-    std::string dir = home && !home->empty() ? *home : "c:/tmp";
+    std::string dir = home && !home->empty() ? *home : platform::temp_dir();
     for (const char* name : {"pelm.rc", "no_alt_mail_file"}) {
         std::string path = dir + "/" + name;
         if (file_access(path, 0) == 0) return path;

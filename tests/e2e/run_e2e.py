@@ -18,7 +18,8 @@ Case file format (lines outside blocks starting with "#" are comments):
   file-has: PATH <<END         a text the file must contain
   absent: PATH                 a file that must not exist after the run
   run: COMMAND                 a shell command run in the sandbox root before pelm
-PATH is relative to the sandbox root and may use {HOME}, {SPOOL}, {LIB}, {TMP}, {ROOT};
+PATH is relative to the sandbox root and may use {HOME}, {SPOOL}, {LIB}, {TMP}, {ROOT}
+(and {SRCLIB}, {PWNAME}, {PWHOME}: see tests/lib/sandbox.py);
 these are also replaced inside blocks and args. A block is its lines joined with newlines,
 with a final newline. Writing "<<END!" instead of "<<END" makes a raw block: backslash
 escapes \\r \\n \\t \\0 \\xNN \\\\ are decoded and no final newline is added. In expected

@@ -237,7 +237,7 @@ def targets_that_cannot_be_opened(pelm, lib):
         for when, what in (("1", "it cannot be read"), ("3", "it cannot be written")):
             proc = mc.run(box, pelm, ARGS_F1 + [f1], b"s 2 ~/out\nflags 2\nq\n",
                           prefix=inject(out, "openat:error=EACCES:when=" + when))
-            mc.expect(b'cannot save in "%s\\out": Permission denied\n' % box.home.encode()
+            mc.expect(b'cannot save in "%s/out": Permission denied\n' % box.home.encode()
                       in proc.stdout, "save did not refuse a target when " + what, proc)
             mc.expect(b" SAVED" not in proc.stdout and b"Updating" not in proc.stdout,
                       "a message not saved is marked saved when " + what, proc)
@@ -248,7 +248,7 @@ def targets_that_cannot_be_opened(pelm, lib):
         folder_of(msgs, spool)
         proc = mc.run(box, pelm, ["-i", "-n!", "-S", "-N"], b"flags +r *\nq\n",
                       prefix=inject(mbox, "openat:error=EACCES"))
-        mc.expect(b"Unable to write to %s\\mbox: Permission denied\n" % box.home.encode()
+        mc.expect(b"Unable to write to %s/mbox: Permission denied\n" % box.home.encode()
                   in proc.stdout, "no word that the mbox cannot be written", proc)
         mc.expect(b": saved 2 messages\n" in proc.stdout and proc.returncode == 0,
                   "the read messages did not stay in the system mailbox", proc)

@@ -10,8 +10,12 @@ Layout under the sandbox root:
                  and sent/<n>.in (its standard input)
   uupc.rc        the UUPC system file (UUPCSYSRC)
 The environment is built from nothing, so nothing of the caller's leaks in.
+Besides the sandbox's own directories, texts may name {SRCLIB} (the library directory the
+sandbox copied, which a pelm run from its build tree reads when no UUPC file names one) and
+{PWNAME} and {PWHOME} (the password entry of the user running the tests).
 """
 import os
+import pwd
 import shutil
 import tempfile
 
@@ -30,6 +34,7 @@ cat > "$dir/$n.in"
 class Sandbox:
     def __init__(self, lib_source):
         self.root = tempfile.mkdtemp(prefix="pelm-test-")
+        self.lib_source = os.path.abspath(lib_source)
         self.home = os.path.join(self.root, "home")
         self.spool = os.path.join(self.root, "spool")
         self.lib = os.path.join(self.root, "lib")
@@ -61,10 +66,13 @@ class Sandbox:
         return env
 
     def subst(self, text):
-        """Replaces {ROOT}, {HOME}, {SPOOL}, {LIB}, {TMP} in a text."""
+        """Replaces {ROOT}, {HOME}, {SPOOL}, {LIB}, {TMP}, {SRCLIB}, {PWNAME} and
+        {PWHOME} in a text."""
+        account = pwd.getpwuid(os.getuid())
         for key, value in (("{ROOT}", self.root), ("{HOME}", self.home),
                            ("{SPOOL}", self.spool), ("{LIB}", self.lib),
-                           ("{TMP}", self.tmp)):
+                           ("{TMP}", self.tmp), ("{SRCLIB}", self.lib_source),
+                           ("{PWNAME}", account.pw_name), ("{PWHOME}", account.pw_dir)):
             text = text.replace(key, value)
         return text
 
@@ -75,22 +83,24 @@ class Sandbox:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def run_script_cases(cases):
-    """The main of a test script: --pelm and --lib from the command line, then every
-    function of cases (a module's globals()) named test_* in name order, each with
-    (opts, a fresh Sandbox); every case is reported, the exit status says whether any
-    failed."""
+def run_script_cases(cases, fixture=None):
+    """The main of a test script: --pelm and --lib from the command line (and --deliver,
+    the demo's delivery agent, when given), then every function of cases (a module's
+    globals()) named test_* in name order, each with (opts, a fresh fixture: a Sandbox
+    unless fixture(opts) makes another object with a remove()); every case is reported,
+    the exit status says whether any failed."""
     import argparse
     import sys
     ap = argparse.ArgumentParser()
     ap.add_argument("--pelm", required=True)
     ap.add_argument("--lib", required=True)
-    opts = ap.parse_args()
+    ap.add_argument("--deliver")
+    opts, _ = ap.parse_known_args()
     failed = 0
     for name, fn in sorted(cases.items()):
         if not name.startswith("test_") or not callable(fn):
             continue
-        box = Sandbox(opts.lib)
+        box = fixture(opts) if fixture else Sandbox(opts.lib)
         try:
             fn(opts, box)
             print("ok: " + name)

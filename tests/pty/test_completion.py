@@ -81,7 +81,7 @@ def test_plus_becomes_the_folder_directory(opts, box):
     with completing(opts, box) as s:
         s.send("echo +" + ESC)
         # The folder directory as the program writes paths: home, a backslash, mail.
-        want = "echo +\b \b%s\\mail" % box.home
+        want = "echo +\b \b%s/mail" % box.home
         check(s.expect(want), want, "+ alone")
         s.send("\r")
         s.expect(PROMPT)

@@ -209,16 +209,16 @@ TEST_F(ExpandTest, ExpansionStopsAtTheFirstUnquotedSemicolon) {
 // ---- "~" words ----
 TEST_F(ExpandTest, TildeWordsBecomePaths) {
     check({
-        {"save ~/box", "save /h\\box"},
+        {"save ~/box", "save /h/box"},
         {"cd ~", "cd /h"},
-        {"~/a\t~", "/h\\a\t/h"},
-        {"echo \"a ~/b\"", "echo \"a /h\\b\""},
+        {"~/a\t~", "/h/a\t/h"},
+        {"echo \"a ~/b\"", "echo \"a /h/b\""},
         // Only at the start of a word.
         {"echo a~b '~/c' \"~/d\"", "echo a~b '~/c' \"~/d\""},
         {"echo ~bob/x", std::nullopt, "~bob/x: no such user: bob\n"},
     });
     // A double quote inside the word still counts: the ";" after it is quoted.
-    check({{"echo \"x ~/a\" ; echo $foo", "echo \"x /h\\a\" ; echo $foo"}});
+    check({{"echo \"x ~/a\" ; echo $foo", "echo \"x /h/a\" ; echo $foo"}});
 }
 
 // ---- The line limit ----

@@ -14,6 +14,7 @@
 
 #include "core/core.h"
 #include "platform/environ.h"
+#include "platform/host.h"
 #include "settings/settings.h"
 
 namespace fs = std::filesystem;
@@ -98,7 +99,8 @@ protected:
                                               ->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "home");
-        for (const char* name : {"HOME", "NAME", "LOGNAME", "UUPCUSRRC", "UUPCSYSRC"})
+        for (const char* name : {"HOME", "NAME", "LOGNAME", "USER", "MAIL", "UUPCUSRRC",
+                                 "UUPCSYSRC"})
             platform::env_unset(name);
         core_state = {};
         settings_state = {};
@@ -140,8 +142,9 @@ TEST_F(InitEnv, PlainEnvironmentWithDefaults) {
     settings_state.prompt_format = "x";
     init_env();
     EXPECT_EQ(core_state.login_name, "ann");
-    EXPECT_EQ(core_state.spool_dir, "c:/usr/mail");
-    EXPECT_EQ(core_state.lib_dir, "c:/usr/lib/pelm");
+    EXPECT_EQ(core_state.spool_dir, "/var/mail");
+    EXPECT_EQ(core_state.spool_mailbox, "/var/mail/ann");
+    EXPECT_EQ(core_state.lib_dir, PELM_DATA_DIR);
     EXPECT_EQ(get_var("home"), home());
     EXPECT_EQ(get_var("realname"), "Ann Example");
     EXPECT_EQ(get_var("prog_name"), "pelm");
@@ -151,6 +154,53 @@ TEST_F(InitEnv, PlainEnvironmentWithDefaults) {
     EXPECT_EQ(settings_state.wrap_column, 0);
     EXPECT_EQ(settings_state.escape_string, "~");
     EXPECT_EQ(settings_state.prompt_format, "Msg %m of %t: ");
+}
+
+TEST_F(InitEnv, WithoutAUserFileTheHostAnswers) {
+    const std::optional<platform::account_t> account = platform::user_account();
+    ASSERT_TRUE(account);
+    struct row_t {
+        const char* what;
+        std::optional<std::string> logname, user, home;
+        std::string login, home_var;
+    };
+    const row_t rows[] = {
+        {"LOGNAME first", "ann", "bob", home(), "ann", home()},
+        {"then USER", std::nullopt, "bob", home(), "bob", home()},
+        {"an empty LOGNAME is none", "", "bob", home(), "bob", home()},
+        {"then the password entry", std::nullopt, "", home(), account->login, home()},
+        {"no HOME: the entry's home", "ann", std::nullopt, std::nullopt, "ann", account->home},
+        {"an empty HOME is none", "ann", std::nullopt, "", "ann", account->home},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        settings_state = {};
+        for (const char* name : {"LOGNAME", "USER", "HOME"}) platform::env_unset(name);
+        if (row.logname) platform::env_set("LOGNAME", *row.logname);
+        if (row.user) platform::env_set("USER", *row.user);
+        if (row.home) platform::env_set("HOME", *row.home);
+        testing::internal::CaptureStdout();
+        init_env();
+        (void)testing::internal::GetCapturedStdout();
+        EXPECT_EQ(core_state.login_name, row.login);
+        EXPECT_EQ(get_var("home").value_or(""), row.home_var);
+    }
+}
+
+TEST_F(InitEnv, MailNamesTheMailboxOnlyWithoutASystemFile) {
+    platform::env_set("HOME", home());
+    platform::env_set("LOGNAME", "ann");
+    platform::env_set("MAIL", "/srv/inbox");
+    init_env();
+    EXPECT_EQ(core_state.spool_mailbox, "/srv/inbox");
+    EXPECT_EQ(core_state.spool_dir, "/var/mail");
+    platform::env_set("MAIL", "");
+    init_env();
+    EXPECT_EQ(core_state.spool_mailbox, "/var/mail/ann");
+    platform::env_set("MAIL", "/srv/inbox");
+    platform::env_set("UUPCSYSRC", rc("sys.rc", "MailDir=/var/spool/x\n"));
+    init_env();
+    EXPECT_EQ(core_state.spool_mailbox, "/var/spool/x/ann");
 }
 
 TEST_F(InitEnv, UupcFilesReplaceTheEnvironment) {
@@ -172,7 +222,7 @@ TEST_F(InitEnv, SystemFileWithoutPelmDirGivesTheDefaultLibrary) {
     platform::env_set("LOGNAME", "ann");
     platform::env_set("UUPCSYSRC", rc("sys.rc", "MailDir=/var/spool/x\n"));
     init_env();
-    EXPECT_EQ(core_state.lib_dir, "c:/usr/lib/pelm");
+    EXPECT_EQ(core_state.lib_dir, PELM_DATA_DIR);
     EXPECT_EQ(core_state.spool_dir, "/var/spool/x");
 }
 
@@ -187,18 +237,18 @@ TEST_F(InitEnv, BareDriveHomeIsTestedAtItsRoot) {
     platform::env_unset("PELM_DRIVE_Q");
 }
 
-TEST_F(InitEnv, UnusableHomeFallsBackToTmp) {
+TEST_F(InitEnv, UnusableHomeFallsBackToTheTemporaryDirectory) {
+    platform::env_set("TMPDIR", "/var/tmp/t");
     struct row_t {
         std::string home;
         std::string printed;
     };
     const row_t rows[] = {
         {"/nonexistent/pelm-home",
-         "/nonexistent/pelm-home: No such file or directory\nUsing \"c:/tmp\" as home.\n"},
-        {"", "No home!? Using \"c:/tmp\" as home.\n"},
+         "/nonexistent/pelm-home: No such file or directory\nUsing \"/var/tmp/t\" as home.\n"},
         // writable, but a plain file (root may write where the mode forbids it)
         {rc("plain-home", ""),
-         rc("plain-home", "") + ": Not a directory\nUsing \"c:/tmp\" as home.\n"},
+         rc("plain-home", "") + ": Not a directory\nUsing \"/var/tmp/t\" as home.\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.home);
@@ -211,6 +261,14 @@ TEST_F(InitEnv, UnusableHomeFallsBackToTmp) {
         EXPECT_FALSE(home_set());
         EXPECT_EQ(core_state.login_name, "ann");
     }
+    // Only a UUPC user file can still give an empty home.
+    settings_state = {};
+    platform::env_set("UUPCUSRRC", rc("user.rc", "Home=\nMailbox=ann\n"));
+    testing::internal::CaptureStdout();
+    init_env();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "No home!? Using \"/var/tmp/t\" as home.\n");
+    EXPECT_FALSE(home_set());
+    platform::env_unset("TMPDIR");
 }
 
 TEST_F(InitEnv, StartUpEndsWithStatusOne) {
@@ -223,15 +281,11 @@ TEST_F(InitEnv, StartUpEndsWithStatusOne) {
         std::string printed;
     };
     const row_t rows[] = {
-        {"no home", nullptr, "ann", nullptr, nullptr,
-         "Need HOME in environment or UUPCUSRRC 'Home' setting"},
-        {"no login", "/", nullptr, nullptr, nullptr,
-         "Need LOGNAME in environment or UUPCUSRRC 'MailBox' setting"},
         {"user file without Home", "/", "ann", "Mailbox=ann\n", nullptr,
          "Need HOME in environment or UUPCUSRRC 'Home' setting"},
         {"user file without Mailbox", "/", "ann", "Home=/\n", nullptr,
          "Need LOGNAME in environment or UUPCUSRRC 'MailBox' setting"},
-        {"home checked before the system file", nullptr, "ann", nullptr, "",
+        {"home checked before the system file", "/", "ann", "Mailbox=ann\n", "",
          "Need HOME in environment or UUPCUSRRC 'Home' setting"},
         {"system file without MailDir", "/", "ann", nullptr, "PelmDir=/opt\n",
          "Need UUPCUSRRC MailDir setting"},

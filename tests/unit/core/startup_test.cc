@@ -38,7 +38,7 @@ TEST(WorkingCopy, TakesTheNextFreeNumber) {
     std::ofstream(dir / "m_101.tmp") << "taken";
     core_state = {};
     ASSERT_TRUE(create_working_copy_in(dir.string(), 100));
-    EXPECT_EQ(core_state.tempfile_name, dir.string() + "\\m_102.tmp");
+    EXPECT_EQ(core_state.tempfile_name, dir.string() + "/m_102.tmp");
     EXPECT_TRUE(folder_state.tmpf);
     EXPECT_TRUE(fs::exists(dir / "m_102.tmp"));
     (void)folder_state.tmpf.close();

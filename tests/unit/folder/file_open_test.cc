@@ -65,7 +65,7 @@ protected:
 TEST_F(FileOpen, MaskFopenCreatesPrivateFilesAndRestoresTheMask) {
     unsigned before = platform::set_umask(022);
     {
-        platform::file_t f = mask_fopen(d() + "\\new", "w");
+        platform::file_t f = mask_fopen(d() + "/new", "w");
         ASSERT_TRUE(f);
         EXPECT_EQ(f.close(), 0);
     }
@@ -95,7 +95,7 @@ TEST_F(FileOpen, FileCopyReadsIntoTheLetterByteForByte) {
     write_file(dir_ / "in", text);
     testing::internal::CaptureStdout();
     EXPECT_EQ(file_copy("~/in", letter_, "r"), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), d() + "\\in: 3 lines\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), d() + "/in: 3 lines\n");
     EXPECT_EQ(stream_text(letter_), text);
 }
 
@@ -105,7 +105,7 @@ TEST_F(FileOpen, FileCopyCountsPiecesOfLongLines) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(file_copy("~/long", letter_, "r"), 0);
     // 511 bytes a piece: 100001 bytes are 196 pieces, then the short line.
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), d() + "\\long: 197 lines\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), d() + "/long: 197 lines\n");
     EXPECT_EQ(stream_text(letter_), text);
 }
 
@@ -115,14 +115,14 @@ TEST_F(FileOpen, FileCopyWritesAndAppendsTheLetter) {
     EXPECT_EQ(file_copy("~/out", letter_, "w"), 0);
     EXPECT_EQ(file_copy("~/out", letter_, "a"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              d() + "\\out: 1 line\n" + d() + "\\out: added 1 line\n");
+              d() + "/out: 1 line\n" + d() + "/out: added 1 line\n");
     EXPECT_EQ(read_file(dir_ / "out"), "Dear Bob\nDear Bob\n");
     EXPECT_EQ(mode_of("out"), 0600u);
 
     std::FILE* empty = std::tmpfile();
     testing::internal::CaptureStdout();
     EXPECT_EQ(file_copy("~/none", empty, "w"), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), d() + "\\none: 0 lines\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), d() + "/none: 0 lines\n");
     std::fclose(empty);
 }
 
@@ -135,9 +135,9 @@ TEST_F(FileOpen, FileCopyFailures) {
     const row_t rows[] = {
         {"", "r", "specify filename"},
         {"~bob/x", "r", "no such user: bob\n"},
-        {"~/sub", "r", d() + "\\sub: is a directory.\n"},
-        {"~/missing", "r", d() + "\\missing: No such file or directory\n"},
-        {"~/nodir/x", "w", d() + "\\nodir/x: No such file or directory\n"},
+        {"~/sub", "r", d() + "/sub: is a directory.\n"},
+        {"~/missing", "r", d() + "/missing: No such file or directory\n"},
+        {"~/nodir/x", "w", d() + "/nodir/x: No such file or directory\n"},
         {"-", "r", "-: No such file or directory\n"},  // "-" is a file unless only sending
     };
     for (const auto& row : rows) {
@@ -178,9 +178,9 @@ TEST_F(FileOpen, OpenFileFailures) {
         std::string printed;
     };
     const row_t rows[] = {
-        {"~/sub", d() + "\\sub is a directory.\n"},
+        {"~/sub", d() + "/sub is a directory.\n"},
         {"~bob/x", "~bob/x: no such user: bob\n"},
-        {"~/nodir/x", "Can't write to " + d() + "\\nodir/x: No such file or directory\n"},
+        {"~/nodir/x", "Can't write to " + d() + "/nodir/x: No such file or directory\n"},
         {d() + "/nodir/x", "Can't write to " + d() + "/nodir/x: No such file or directory\n"},
     };
     for (const auto& row : rows) {
@@ -199,7 +199,7 @@ TEST_F(FileOpen, OpenFileRefusesAReadOnlyFile) {
     if (file_access(d() + "/ro", 2) == 0) GTEST_SKIP() << "running with privileges";
     testing::internal::CaptureStdout();
     EXPECT_FALSE(open_file("~/ro", false));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), d() + "\\ro: Permission denied\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), d() + "/ro: Permission denied\n");
     EXPECT_EQ(read_file(dir_ / "ro"), "kept\n");
 }
 

@@ -63,10 +63,10 @@ TEST_F(Getpath, HomeForms) {
     const row_t rows[] = {
         {"", 0, h, 1},
         {"~", 0, h, 1},
-        {"~/mbox", 0, h + "\\mbox", 0},  // joined with a backslash
-        {"~\\mbox", 0, h + "\\mbox", 0},
-        {"~/mail/inbox", 0, h + "\\mail/inbox", 0},
-        {"~/new", 1, h + "\\new", 0},    // a new file is acceptable
+        {"~/mbox", 0, h + "/mbox", 0},  // joined with "/"
+        {"~\\mbox", 0, h + "/mbox", 0},
+        {"~/mail/inbox", 0, h + "/mail/inbox", 0},
+        {"~/new", 1, h + "/new", 0},    // a new file is acceptable
         {"~/new", 0, "No such file or directory", -1},
         {"~/mbox/x", 1, "Not a directory", -1},  // only a missing file may be new
         {"~bob/x", 1, "no such user: bob", -1},
@@ -77,14 +77,18 @@ TEST_F(Getpath, HomeForms) {
     for (const auto& row : rows) check(row);
 }
 
-TEST_F(Getpath, HomeUnsetOrEmptyIsTmp) {
+TEST_F(Getpath, HomeUnsetOrEmptyIsTheTemporaryDirectory) {
+    const std::string tmp = home();
     for (const char* value : {static_cast<const char*>(nullptr), ""}) {
         if (value)
             set_var("home", value);
         else
             var_unset(settings_state.set_list, "home");
-        check({"~", 1, "c:/tmp", 1});
-        check({"~/zz-none", 1, "c:/tmp\\zz-none", 0});
+        platform::env_set("TMPDIR", tmp);
+        check({"~", 1, tmp, 1});
+        check({"~/zz-none", 1, tmp + "/zz-none", 0});
+        platform::env_unset("TMPDIR");
+        check({"~", 1, "/tmp", 1});
     }
 }
 
@@ -94,8 +98,8 @@ TEST_F(Getpath, SpoolForms) {
         {"%", 0, core_state.spool_mailbox, 0},
         {"% ignored", 0, core_state.spool_mailbox, 0},
         {"%\tignored", 0, core_state.spool_mailbox, 0},
-        {"%bob", 0, spool + "\\bob", 0},
-        {"%carol", 1, spool + "\\carol", 0},
+        {"%bob", 0, spool + "/bob", 0},
+        {"%carol", 1, spool + "/carol", 0},
     };
     for (const auto& row : rows) check(row);
 }
@@ -103,15 +107,15 @@ TEST_F(Getpath, SpoolForms) {
 TEST_F(Getpath, FolderForms) {
     const std::string h = home();
     // folder unset: "~/mail"
-    check({"+inbox", 0, h + "\\mail/inbox", 0});
-    check({"+", 0, h + "\\mail", 1});
-    check({"+new", 1, h + "\\mail/new", 0});
+    check({"+inbox", 0, h + "/mail/inbox", 0});
+    check({"+", 0, h + "/mail", 1});
+    check({"+new", 1, h + "/mail/new", 0});
     check({"+new", 0, "No such file or directory", -1});
     // a relative folder lies under home
     set_var("folder", "Mail2");
-    check({"+inbox", 0, h + "\\Mail2/inbox", 0});
+    check({"+inbox", 0, h + "/Mail2/inbox", 0});
     set_var("folder", "~/Mail2");
-    check({"+inbox", 0, h + "\\Mail2/inbox", 0});
+    check({"+inbox", 0, h + "/Mail2/inbox", 0});
     // an absolute folder is used as it is
     set_var("folder", r() + "/ann/mail");
     check({"+inbox", 0, r() + "/ann/mail/inbox", 0});
@@ -121,7 +125,7 @@ TEST_F(Getpath, FolderForms) {
     check({"+inbox", 1, "no such user: bob", -1});
     // an empty folder counts as unset
     set_var("folder", "");
-    check({"+inbox", 0, h + "\\mail/inbox", 0});
+    check({"+inbox", 0, h + "/mail/inbox", 0});
 }
 
 TEST_F(Getpath, LiteralFormsDrivesAndPatterns) {
@@ -133,7 +137,7 @@ TEST_F(Getpath, LiteralFormsDrivesAndPatterns) {
         {r() + "/ann/mbox", 0, r() + "/ann/mbox", 0},
         {"q:", 0, "q:.", 1},           // a bare drive is its current directory
         {"q:mbox", 0, "q:mbox", 0},
-        {"~/star*", 1, h + "\\star*", 0},  // exists on disk, yet never found
+        {"~/star*", 1, h + "/star*", 0},  // exists on disk, yet never found
         {"~/star*", 0, "No such file or directory", -1},
         {"~/mbo?", 0, "No such file or directory", -1},
     };

@@ -96,7 +96,10 @@ TEST_F(HelpTest, UnusableFiles) {
 
 TEST_F(HelpTest, HelpCommandChoosesTheTopic) {
     EXPECT_EQ(command({"help"}), 0);
-    EXPECT_EQ(printed, "general help\n  indented, with % and %% inside\n");
+    EXPECT_EQ(printed,
+              "general help\n  indented, with % and %% inside\n"
+              "\nHelp topics (\"help topic\" shows one):\n"
+              "general  help     dos      set      General  last\n");
     EXPECT_EQ(command({"help", "-x"}), 0);
     EXPECT_EQ(printed, "about help\n");
     EXPECT_EQ(command({"help", "set", "ignored"}), 0);
