@@ -27,7 +27,7 @@ namespace {
 constexpr std::size_t WRITE_BUFFER = 256 * 1024;
 constexpr std::size_t ANSWER_LEN = 80;
 
-bool in_spool() { return core_state.mailfile == core_state.spool_mailbox; }
+bool in_spool() { return is_spool_mailbox(core_state.mailfile); }
 
 bool user_agrees(const char* question) {
     core_state.glob_flags |= CNTD_CMD;
@@ -101,7 +101,7 @@ locked_file_t open_mbox(std::string* path) {
         print("Unable to open " + name + ": " + p.path + "\n");
         return {};
     }
-    if (p.path == core_state.mailfile) return {};
+    if (is_same_file(p.path, core_state.mailfile)) return {};
     // Appending also creates it; a truncating open could lose what another program just
     // put there.
     locked_file_t f = lock_fopen(p.path, "a");

@@ -10,6 +10,7 @@
 #include "folder/file_open.h"
 #include "folder/folder_state.h"
 #include "folder/load.h"
+#include "folder/paths.h"
 #include "folder/status_line.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -24,7 +25,7 @@ constexpr std::size_t NOTICE_LIMIT = 507;
 // What hdr_line puts before the part a notice shows (the number and the state).
 constexpr std::size_t SUMMARY_SKIP = 9;
 
-bool in_spool() { return core_state.mailfile == core_state.spool_mailbox; }
+bool in_spool() { return is_spool_mailbox(core_state.mailfile); }
 
 bool quiet_about_new_mail() {
     auto quiet = get_var("quiet");

@@ -276,10 +276,12 @@ const char* irreplaceable(const std::string& path) {
             if (auto cwd = platform::current_directory()) host = *cwd + "/" + host;
         return host;
     };
+    // By any name: a link to the folder is the folder.
     std::string target = absolute(path);
-    if (!core_state.mailfile.empty() && target == absolute(core_state.mailfile))
+    if (!core_state.mailfile.empty() && is_same_file(target, absolute(core_state.mailfile)))
         return "the current folder";
-    if (!core_state.tempfile_name.empty() && target == absolute(core_state.tempfile_name))
+    if (!core_state.tempfile_name.empty() &&
+        is_same_file(target, absolute(core_state.tempfile_name)))
         return "the working copy";
     return nullptr;
 }

@@ -454,6 +454,45 @@ def mbox_replaced_while_waiting(pelm, lib):
             box.remove()
 
 
+def system_mailbox_by_another_name(pelm, lib):
+    """The mbox naming the system mailbox through a symlink, a hard link or "..": quit
+    must not wait for the lock it holds itself; the read messages stay where they are. And
+    the system mailbox opened by another name is still the system mailbox: read messages
+    move to the mbox."""
+    rows = (("symlink", "ln -s ../spool/user home/box", "~/box", None),
+            ("hard link", "ln spool/user home/box", "~/box", None),
+            ("dot-dot", None, "%s/../spool/user" % "SPOOL", None),
+            ("opened by a symlink", "ln -s ../spool/user home/box", None, "~/box"))
+    for what, link, mbox, folder in rows:
+        box = mc.Sandbox(lib)
+        try:
+            msgs = [mc.make_message(n, lines=3, status=b"RO") for n in range(1, 4)]
+            spool = os.path.join(box.spool, "user")
+            folder_of(msgs, spool)
+            if link:
+                subprocess.run(link, shell=True, cwd=box.root, check=True)
+            args = ["-i", "-n!", "-S", "-N"]
+            if folder:
+                args += ["-f", folder.replace("~", box.home)]
+            stdin = b"flags +r *\n"
+            if mbox:
+                stdin += b"set mbox=%s\n" % mbox.replace("SPOOL", box.spool).encode()
+            try:
+                proc = mc.run(box, pelm, args, stdin + b"q\n", timeout=20)
+            except subprocess.TimeoutExpired:
+                raise mc.Failure(what + ": quit hangs")
+            mc.expect(proc.returncode == 0, what + ": exit status %d" % proc.returncode, proc)
+            if mbox:
+                mc.expect(b": saved 3 messages\n" in proc.stdout, what + ": not kept", proc)
+                check_whole(msgs, [spool], proc, what + ": system mailbox")
+            else:
+                mbox_path = os.path.join(box.home, "mbox")
+                mc.expect(b"saved 3 messages in " in proc.stdout, what + ": not moved", proc)
+                check_whole(msgs, [mbox_path], proc, what + ": mbox")
+        finally:
+            box.remove()
+
+
 def save_over_working_copy(pelm, lib):
     """save ! into the working copy, which every message is read from, is refused: the
     write-back afterwards still has every message to write."""
@@ -585,6 +624,6 @@ if __name__ == "__main__":
              folder_close_fails, mbox_write_fails, save_write_fails_part_way,
              targets_that_cannot_be_opened,
              folder_gone_behind_its_back, lock_held_elsewhere, mbox_replaced_while_waiting,
-             save_over_working_copy, lock_wait_interrupted,
+             system_mailbox_by_another_name, save_over_working_copy, lock_wait_interrupted,
              delivery_while_updating,
              sigkill_during_update])
