@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +94,12 @@ file_status_t status_of(const struct stat& st) {
 std::optional<file_status_t> file_status(std::string_view path) {
     struct stat st;
     if (::stat(host_path(path).c_str(), &st) != 0) return std::nullopt;
+    return status_of(st);
+}
+
+std::optional<file_status_t> stream_status(std::FILE* f) {
+    struct stat st;
+    if (::fstat(::fileno(f), &st) != 0) return std::nullopt;
     return status_of(st);
 }
 
@@ -196,6 +203,15 @@ int truncate_here(std::FILE* f) {
     if (at < 0 || ::ftruncate(::fileno(f), at) != 0) return -1;
     errno = err;
     return result == 0 ? 0 : -1;
+}
+
+int cut_back(std::FILE* f, std::int64_t size) {
+    // A failed flush leaves its bytes in the buffer, to be tried again at the close.
+    (void)std::fflush(f);
+    __fpurge(f);
+    std::clearerr(f);
+    if (::ftruncate(::fileno(f), static_cast<off_t>(size)) != 0) return -1;
+    return ::lseek(::fileno(f), static_cast<off_t>(size), SEEK_SET) < 0 ? -1 : 0;
 }
 
 file_t create_exclusive(std::string_view path, const char* mode) {

@@ -29,6 +29,8 @@ struct file_status_t {
 
 // stat(); nullopt with errno on failure.
 std::optional<file_status_t> file_status(std::string_view path);
+// fstat() of an open stream; nullopt with errno on failure.
+std::optional<file_status_t> stream_status(std::FILE* f);
 // Whether path names the very file the open stream f reads or writes (same device and
 // inode): false when the name is gone or leads elsewhere now.
 bool same_file(std::FILE* f, std::string_view path);
@@ -75,6 +77,10 @@ file_t open_overwrite(std::string_view path);
 // Flushes the stream and cuts its file where the bytes written end, even when the flush
 // failed; -1 with errno when the flush or the cut failed.
 int truncate_here(std::FILE* f);
+// Cuts the stream's file back to size bytes: whatever the stream still holds unwritten is
+// dropped, not written after the cut, and the stream's error state is cleared. -1 with
+// errno when the cut failed.
+int cut_back(std::FILE* f, std::int64_t size);
 // Creates path exclusively (O_CREAT|O_EXCL, mode 0600) and opens it with the given mode.
 // errno EEXIST when the name exists (a symlink included).
 file_t create_exclusive(std::string_view path, const char* mode);

@@ -199,27 +199,69 @@ def mbox_write_fails(pelm, lib):
 
 
 def save_write_fails_part_way(pelm, lib):
-    """A save whose write fails in the middle of one message goes on with the next: that
-    one must start a message of its own in the target. The file's close then reports the
-    earlier failure, so none of them counts as saved."""
+    """A save whose write fails in the middle of one message cuts that message back out
+    of the target and goes on with the next, which is then the target's only message and
+    the only one marked saved."""
     if not strace_works():
         return "skipped: strace cannot trace here"
-    box = mc.Sandbox(lib)
-    try:
-        # The first message needs several writes; the second of them fails.
-        msgs = [mc.make_message(1, lines=12000), mc.make_message(2, lines=3)]
-        f1 = os.path.join(box.home, "f1")
-        out = os.path.join(box.home, "out")
-        folder_of(msgs, f1)
-        proc = mc.run(box, pelm, ARGS_F1 + [f1], b"s * ~/out\nflags *\nx\n",
-                      prefix=inject(out, "write:error=ENOSPC:when=2"))
-        text = proc.stdout
-        mc.expect(text.count(b"save failed!: No space left on device\n") == 1,
-                  "not one failed message", proc)
-        mc.expect(b" SAVED" not in text, "a message is marked saved", proc)
-        check_whole(msgs[1:], [out], proc, "the message after the failed one")
-    finally:
-        box.remove()
+    for command in (b"save", b"copy"):
+        box = mc.Sandbox(lib)
+        try:
+            # The first message needs several writes; the second of them fails.
+            msgs = [mc.make_message(1, lines=12000), mc.make_message(2, lines=3)]
+            f1 = os.path.join(box.home, "f1")
+            out = os.path.join(box.home, "out")
+            folder_of(msgs, f1)
+            proc = mc.run(box, pelm, ARGS_F1 + [f1], command + b" * ~/out\nflags *\nx\n",
+                          prefix=inject(out, "write:error=ENOSPC:when=2"))
+            text = proc.stdout
+            what = command.decode()
+            mc.expect(text.count(b"save failed!: No space left on device\n") == 1,
+                      what + ": not one failed message", proc)
+            saved = [line.startswith(b"msg ") and line.endswith(b" SAVED")
+                     for line in text.splitlines() if line.startswith(b"msg ")]
+            mc.expect(saved == [False, command == b"save"],
+                      what + ": not just the whole one marked saved", proc)
+            mc.expect([mc.normal(m) for m in mc.split_messages(mc.read(out))] ==
+                      [mc.normal(msgs[1])] and mc.read(out).endswith(b"\n"),
+                      what + ": the target is not the second message alone", proc)
+        finally:
+            box.remove()
+
+
+def save_terminated_part_way(pelm, lib):
+    """SIGTERM or SIGHUP while save writes a big message: the target holds whole messages
+    only, and the program then ends with status 15."""
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        box = mc.Sandbox(lib)
+        try:
+            msgs = [mc.make_message(1, lines=3)] + [mc.make_message(n, lines=8000)
+                                                    for n in range(2, 5)]
+            f1 = os.path.join(box.home, "f1")
+            out = os.path.join(box.home, "out")
+            folder_of(msgs, f1)
+            # Each write of the target takes a fifth of a second: a message takes two.
+            prefix = inject(out, "write:delay_exit=200000") if strace_works() else []
+            proc = subprocess.Popen(prefix + [pelm] + ARGS_F1 + [f1], stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    cwd=box.home, env=mc.env_for(box, prefix))
+            proc.stdin.write(b"save * ~/out\n")
+            proc.stdin.flush()
+            seen = read_until(proc, b"Saving msg 3 ... ", timeout=60)
+            time.sleep(0.1 if prefix else 0.001)
+            os.kill(traced_pid(proc) if prefix else proc.pid, sig)
+            rest, err = proc.communicate(timeout=60)
+            done = subprocess.CompletedProcess(proc.args, proc.returncode, seen + rest, err)
+            name = signal.Signals(sig).name
+            mc.expect(proc.returncode == 15,
+                      "%s: exit status %d, not 15" % (name, proc.returncode), done)
+            got = mc.split_messages(mc.read(out))
+            mc.expect(2 <= len(got) <= 4 and [mc.normal(m) for m in got] ==
+                      [mc.normal(m) for m in msgs[:len(got)]],
+                      "%s: the target holds %d bytes, not whole messages" %
+                      (name, len(mc.read(out))), done)
+        finally:
+            box.remove()
 
 
 def targets_that_cannot_be_opened(pelm, lib):
@@ -622,6 +664,7 @@ if __name__ == "__main__":
     mc.main([folder_write_fails_part_way, folder_keeps_whole_messages,
              folder_write_fails_then_update_succeeds,
              folder_close_fails, mbox_write_fails, save_write_fails_part_way,
+             save_terminated_part_way,
              targets_that_cannot_be_opened,
              folder_gone_behind_its_back, lock_held_elsewhere, mbox_replaced_while_waiting,
              system_mailbox_by_another_name, save_over_working_copy, lock_wait_interrupted,
