@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,12 @@ bool decide_on_changes(const char* question) {
 }
 
 bool take_changes(const char* question) {
-    if (decide_on_changes(question)) return true;
+    if (decide_on_changes(question)) {
+        // Agreed to, the folder as it is now is what the rewrite goes over; the check
+        // under the lock must not find the same change again.
+        if (auto st = platform::file_status(core_state.mailfile)) note_folder_file(*st);
+        return true;
+    }
     // Measured from what the table read, a folder that someone else rewrote stays changed
     // for the next check, which reads it again, or the next write-back, which asks again;
     // otherwise a later update would write the table over what that someone put there.
@@ -184,6 +190,7 @@ void remember_partial_folder() {
     folder_state_t& fs = folder_state;
     fs.folder_size = st->size;
     fs.msg[fs.msg_cnt].m_offset = st->size;
+    note_folder_file(*st);
     if (in_spool()) fs.spool_size = fs.known_spool_size = st->size;
 }
 
@@ -375,11 +382,9 @@ int folder_changed() {
         return 0;
     }
     if (core_state.mailfile.empty() || (core_state.glob_flags & IS_SENDING)) return 0;
-    std::int64_t size = 0;
-    if (spool) {
-        size = spool_st->size;
-    } else {
-        auto st = platform::file_status(core_state.mailfile);
+    std::optional<platform::file_status_t> st = spool_st;
+    if (!spool) {
+        st = platform::file_status(core_state.mailfile);
         if (!st) {
             if (errno != ENOENT)
                 sys_error("Unable to stat " + core_state.mailfile);
@@ -392,10 +397,11 @@ int folder_changed() {
             note_folder_lost(" is no longer a file");
             return 0;
         }
-        size = st->size;
     }
-    if (size == folder_state.folder_size) return 0;
-    folder_state.folder_size = size;
+    // Another file of the same size in its place, or the file rewritten, is as much a
+    // change as a new size.
+    if (st->size == folder_state.folder_size && !folder_file_rewritten(*st)) return 0;
+    folder_state.folder_size = st->size;
     return 1;
 }
 

@@ -294,6 +294,9 @@ public:
         read_folder(in);
         if (!ro_) finish_copy(copy);
         end_of_folder(path, in);
+        // Read to its end under the lock, the folder is now what the table matches.
+        if (mode_ == LOAD_APPEND && !failed_)
+            if (auto st = platform::stream_status(folder.get())) note_folder_file(*st);
         (void)close_lock(folder);
         if (ro_) return failed_ ? 0 : 1;
         if (limit_hit_ && mode_ == LOAD_APPEND) {
