@@ -165,11 +165,15 @@ void walk(rewrite_t& rw, std::FILE* folder) {
         if (core_state.debug != 0) trace_destination(d, &last, i);
         if (d == dest_t::dropped) continue;
         std::FILE* out = d == dest_t::folder ? folder : rw.mbox.get();
+        // Each message before reached the mbox whole (copy_msg flushes).
+        auto mbox_before = d == dest_t::mbox ? platform::stream_status(out) : std::nullopt;
         if (copy_msg(i, out, UPDATE_STATUS) < 0) {
             int err = errno;
             if (d == dest_t::folder) {
                 report_folder_lost("WARNING: unable to write back to spool", err);
             } else {
+                // The message stays in the working copy; what reached the mbox of it goes.
+                if (mbox_before) (void)platform::cut_back(out, mbox_before->size);
                 report_mbox_lost("WARNING: unable to write to mbox", err);
                 rw.mbox_whole = false;
             }

@@ -180,7 +180,9 @@ def mbox_write_fails(pelm, lib):
         return "skipped: strace cannot trace here"
     box = mc.Sandbox(lib)
     try:
-        msgs = [mc.make_message(n, status=b"RO") for n in range(1, 11)]
+        # The second message takes several writes; the failing one is among them.
+        msgs = [mc.make_message(n, lines=2000 if n == 2 else 20, status=b"RO")
+                for n in range(1, 11)]
         spool = os.path.join(box.spool, "user")
         mbox = os.path.join(box.home, "mbox")
         folder_of(msgs, spool)
@@ -194,6 +196,9 @@ def mbox_write_fails(pelm, lib):
         kept = mc.named_copy(out)
         mc.expect(kept and os.path.exists(kept), "the working copy is not kept and named", proc)
         check_whole(msgs, [spool, mbox, kept], proc, "spool, mbox and working copy")
+        # What reached the mbox is whole messages, none cut short by the failed write.
+        moved = mc.split_messages(mc.read(mbox))
+        mc.expect(not mc.missing(moved, [kept]), "the mbox ends inside a message", proc)
     finally:
         box.remove()
 
