@@ -9,6 +9,7 @@ Usage: test_new_mail.py --pelm BIN --lib DIR [--case NAME]
 import os
 import re
 import threading
+import time
 
 import mailcheck as mc
 import test_writeback_faults as wf
@@ -93,6 +94,8 @@ def changed_behind_its_back(pelm, lib):
             path = os.path.join(box.spool, "user") if in_spool else os.path.join(box.home, "f1")
             other = os.path.join(box.root, "new")
             wf.folder_of(old, path)
+            # Older than any clock tick the change could share with it.
+            os.utime(path, (time.time() - 60, time.time() - 60))
             wf.folder_of(new, other)
             shell = change.format(new=other, f=path, cut=len(new[0]))
             args = ["-i", "-n!", "-S", "-N"] + ([] if in_spool else ["-f", path])
