@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ namespace {
 constexpr std::size_t WRITE_BUFFER = 256 * 1024;
 constexpr std::size_t ANSWER_LEN = 80;
 
-bool in_spool() { return core_state.mailfile == core_state.spool_mailbox; }
+bool in_spool() { return is_spool_mailbox(core_state.mailfile); }
 
 bool user_agrees(const char* question) {
     core_state.glob_flags |= CNTD_CMD;
@@ -60,7 +61,12 @@ bool decide_on_changes(const char* question) {
 }
 
 bool take_changes(const char* question) {
-    if (decide_on_changes(question)) return true;
+    if (decide_on_changes(question)) {
+        // Agreed to, the folder as it is now is what the rewrite goes over; the check
+        // under the lock must not find the same change again.
+        if (auto st = platform::file_status(core_state.mailfile)) note_folder_file(*st);
+        return true;
+    }
     // Measured from what the table read, a folder that someone else rewrote stays changed
     // for the next check, which reads it again, or the next write-back, which asks again;
     // otherwise a later update would write the table over what that someone put there.
@@ -101,7 +107,7 @@ locked_file_t open_mbox(std::string* path) {
         print("Unable to open " + name + ": " + p.path + "\n");
         return {};
     }
-    if (p.path == core_state.mailfile) return {};
+    if (is_same_file(p.path, core_state.mailfile)) return {};
     // Appending also creates it; a truncating open could lose what another program just
     // put there.
     locked_file_t f = lock_fopen(p.path, "a");
@@ -159,11 +165,15 @@ void walk(rewrite_t& rw, std::FILE* folder) {
         if (core_state.debug != 0) trace_destination(d, &last, i);
         if (d == dest_t::dropped) continue;
         std::FILE* out = d == dest_t::folder ? folder : rw.mbox.get();
+        // Each message before reached the mbox whole (copy_msg flushes).
+        auto mbox_before = d == dest_t::mbox ? platform::stream_status(out) : std::nullopt;
         if (copy_msg(i, out, UPDATE_STATUS) < 0) {
             int err = errno;
             if (d == dest_t::folder) {
                 report_folder_lost("WARNING: unable to write back to spool", err);
             } else {
+                // The message stays in the working copy; what reached the mbox of it goes.
+                if (mbox_before) (void)platform::cut_back(out, mbox_before->size);
                 report_mbox_lost("WARNING: unable to write to mbox", err);
                 rw.mbox_whole = false;
             }
@@ -184,6 +194,7 @@ void remember_partial_folder() {
     folder_state_t& fs = folder_state;
     fs.folder_size = st->size;
     fs.msg[fs.msg_cnt].m_offset = st->size;
+    note_folder_file(*st);
     if (in_spool()) fs.spool_size = fs.known_spool_size = st->size;
 }
 
@@ -375,11 +386,9 @@ int folder_changed() {
         return 0;
     }
     if (core_state.mailfile.empty() || (core_state.glob_flags & IS_SENDING)) return 0;
-    std::int64_t size = 0;
-    if (spool) {
-        size = spool_st->size;
-    } else {
-        auto st = platform::file_status(core_state.mailfile);
+    std::optional<platform::file_status_t> st = spool_st;
+    if (!spool) {
+        st = platform::file_status(core_state.mailfile);
         if (!st) {
             if (errno != ENOENT)
                 sys_error("Unable to stat " + core_state.mailfile);
@@ -392,10 +401,11 @@ int folder_changed() {
             note_folder_lost(" is no longer a file");
             return 0;
         }
-        size = st->size;
     }
-    if (size == folder_state.folder_size) return 0;
-    folder_state.folder_size = size;
+    // Another file of the same size in its place, or the file rewritten, is as much a
+    // change as a new size.
+    if (st->size == folder_state.folder_size && !folder_file_rewritten(*st)) return 0;
+    folder_state.folder_size = st->size;
     return 1;
 }
 

@@ -24,8 +24,10 @@ extern copyback_state_t copyback_state;
 int copyback(const char* question);
 
 // 1 when the current folder's size differs from the recorded folder size (which is then
-// updated), else 0. Also refreshes the system mailbox's size. "Unable to stat %s" when
-// the folder cannot be looked up for another reason than being absent.
+// updated), or when its file is no longer the one the table was read from (another file,
+// or the same one rewritten; see folder_file_rewritten), else 0. Also refreshes the
+// system mailbox's size. "Unable to stat %s" when the folder cannot be looked up for
+// another reason than being absent.
 int folder_changed();
 
 }  // namespace pelm

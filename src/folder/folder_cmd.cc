@@ -174,6 +174,7 @@ int reload(const folder_request_t& req, int load) {
     std::uint32_t& flags = core_state.glob_flags;
     flags = req.read_only ? flags | READ_ONLY : flags & ~READ_ONLY;
     folder_state.folder_size = folder_state.spool_size = 0;
+    folder_state.folder_file = {};
     clear_msg_table();
     flags &= ~CONT_PRNT;
     ign_sigs_t quiet;
@@ -203,7 +204,7 @@ int reload(const folder_request_t& req, int load) {
     }
     folder_state.last_msg_cnt = folder_state.msg_cnt;
     folder_state.folder_size = folder_state.msg[folder_state.msg_cnt].m_offset;
-    if (core_state.mailfile == core_state.spool_mailbox)
+    if (is_spool_mailbox(core_state.mailfile))
         folder_state.spool_size = folder_state.known_spool_size = folder_state.folder_size;
     if (!req.updating || folder_state.current_msg >= folder_state.msg_cnt)
         folder_state.current_msg = folder_state.msg_cnt > 0 ? 0 : -1;
@@ -265,7 +266,7 @@ int folder_cmd(int argc, argv_t& argv, msg_list_t* list) {
     int written = copyback(req.updating ? "Update folder?" : "Change anyway?");
     if (written == 0) return -1;
     int load = written;
-    if (req.path != core_state.mailfile || folder_state.prev_folder.empty()) {
+    if (!is_same_file(req.path, core_state.mailfile) || folder_state.prev_folder.empty()) {
         load = 1;
         if (!req.updating)
             folder_state.prev_folder =
@@ -274,7 +275,7 @@ int folder_cmd(int argc, argv_t& argv, msg_list_t* list) {
     }
     if (reload(req, load) != 0) return -1;
     if (!req.updating && folder_state.msg_cnt > 1 &&
-        core_state.mailfile == core_state.spool_mailbox)
+        is_spool_mailbox(core_state.mailfile))
         sort_new_folder();
     choose_current(req.updating);
     status_line(0);

@@ -13,4 +13,15 @@ void clear_msg_table() {
     folder_state.msg[0].m_offset = 0;
 }
 
+void note_folder_file(const platform::file_status_t& st) {
+    folder_state.folder_file = {true, st.dev, st.ino, st.size, st.mtime_ns};
+}
+
+bool folder_file_rewritten(const platform::file_status_t& st) {
+    const folder_file_t& was = folder_state.folder_file;
+    if (!was.known) return false;
+    if (st.dev != was.dev || st.ino != was.ino) return true;
+    return st.size <= was.size && st.mtime_ns != was.mtime_ns;
+}
+
 }  // namespace pelm

@@ -38,6 +38,15 @@ struct message_t {
     std::string m_date_sent = NO_DATE;  // date value of the Date: header
 };
 
+// The current folder's file as the table last matched it.
+struct folder_file_t {
+    bool known = false;          // recorded since the folder was opened
+    std::uint64_t dev = 0;       // which file: device and inode
+    std::uint64_t ino = 0;
+    std::int64_t size = 0;       // its size then
+    std::int64_t mtime_ns = 0;   // its modification time then
+};
+
 struct folder_state_t {
     std::array<message_t, MAXMSGS + 1> msg;  // the table; msg[msg_cnt] is the sentinel
     int msg_cnt = 0;                         // records in use
@@ -48,6 +57,7 @@ struct folder_state_t {
     std::int64_t folder_size = 0;            // the current folder's size, as last looked at
     std::int64_t spool_size = 0;             // the system mailbox's size, as last looked at
     std::int64_t known_spool_size = -1;      // its size when last reported; -1 not yet known
+    folder_file_t folder_file;               // the folder's file when the table matched it
 };
 
 extern folder_state_t folder_state;
@@ -55,5 +65,12 @@ extern folder_state_t folder_state;
 // Empties the table before a folder is loaded: every date released, no records, and the
 // sentinel at the start of the folder.
 void clear_msg_table();
+
+// Records st as the current folder's file, as the table now matches it.
+void note_folder_file(const platform::file_status_t& st);
+// Whether st is no longer the file the table was read from: another file in its place,
+// or that file changed without growing (rewritten, or shortened). Growth alone is new
+// mail. False while nothing is recorded.
+bool folder_file_rewritten(const platform::file_status_t& st);
 
 }  // namespace pelm

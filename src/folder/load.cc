@@ -13,6 +13,7 @@
 #include "folder/dates.h"
 #include "folder/folder_state.h"
 #include "folder/lock.h"
+#include "folder/msg_access.h"
 #include "platform/platform.h"
 #include "send/send.h"
 
@@ -48,11 +49,6 @@ std::string_view word_at(std::string_view s, std::size_t i) {
     std::size_t e = i;
     while (e < s.size() && !is_blank(s[e]) && s[e] != '\n' && s[e] != '\r') ++e;
     return s.substr(i, e - i);
-}
-
-bool ends_header(std::string_view line) {
-    std::size_t i = skip_blanks(line, 0);
-    return i < line.size() && (line[i] == '\n' || line[i] == '\r');
 }
 
 // Every date form has numbers; the date scan reads up to a NUL byte. Body lines that
@@ -298,6 +294,9 @@ public:
         read_folder(in);
         if (!ro_) finish_copy(copy);
         end_of_folder(path, in);
+        // Read to its end under the lock, the folder is now what the table matches.
+        if (mode_ == LOAD_APPEND && !failed_)
+            if (auto st = platform::stream_status(folder.get())) note_folder_file(*st);
         (void)close_lock(folder);
         if (ro_) return failed_ ? 0 : 1;
         if (limit_hit_ && mode_ == LOAD_APPEND) {

@@ -6,6 +6,7 @@
 
 #include "core/core.h"
 #include "folder/file_open.h"
+#include "folder/paths.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 
@@ -13,13 +14,13 @@ namespace pelm {
 namespace {
 
 // Both locks or neither, so that two programs taking them in different orders never
-// hold one each.
-platform::lock_result_t try_locks(std::FILE* f, const std::string& path, bool exclusive,
-                                  bool want_dot, bool* dot_taken) {
+// hold one each. dot_path names the dot-lock's file, empty for none.
+platform::lock_result_t try_locks(std::FILE* f, const std::string& dot_path, bool exclusive,
+                                  bool* dot_taken) {
     *dot_taken = false;
     platform::lock_result_t r = platform::try_lock_stream(f, exclusive);
-    if (r != platform::lock_result_t::ok || !want_dot) return r;
-    r = platform::try_dot_lock(path, dot_taken);
+    if (r != platform::lock_result_t::ok || dot_path.empty()) return r;
+    r = platform::try_dot_lock(dot_path, dot_taken);
     if (r != platform::lock_result_t::ok) {
         int err = errno;
         platform::unlock_stream(f);
@@ -38,11 +39,13 @@ enum class taken_t { locked, failed, interrupted };
 
 // Takes the locks of f, waiting a second between attempts while someone else holds one.
 taken_t take_locks(std::FILE* f, const std::string& path, bool exclusive, bool* dot_taken) {
-    bool want_dot = path == core_state.spool_mailbox;
+    // The dot-lock that delivery agents honour sits beside the system mailbox's own name,
+    // whatever name it was opened by.
+    std::string dot_path = is_spool_mailbox(path) ? core_state.spool_mailbox : "";
     interrupt_note_guard_t hook;
     bool waited = false;
     for (;;) {
-        platform::lock_result_t r = try_locks(f, path, exclusive, want_dot, dot_taken);
+        platform::lock_result_t r = try_locks(f, dot_path, exclusive, dot_taken);
         if (r == platform::lock_result_t::ok) break;
         if (r == platform::lock_result_t::error) {
             int err = errno;
@@ -136,7 +139,8 @@ locked_file_t lock_fopen(const std::string& path, const char* mode) {
         bool dot_taken = false;
         taken_t taken = take_locks(f.get(), path, exclusive, &dot_taken);
         if (taken != taken_t::locked) return {};
-        locked_file_t locked(std::move(f), path, dot_taken);
+        locked_file_t locked(std::move(f), dot_taken ? core_state.spool_mailbox : path,
+                             dot_taken);
         if (exclusive && !still_named(locked.get(), path)) {
             if (tries + 1 < REOPEN_TRIES) continue;
             (void)locked.close();

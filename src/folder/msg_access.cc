@@ -17,13 +17,6 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The line ends the header block: nothing but blanks before its line end.
-bool ends_header(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && is_blank(line[i])) ++i;
-    return i < line.size() && (line[i] == '\n' || line[i] == '\r');
-}
-
 // line is "NAME:..." with NAME equal to name in any case; *value gets what follows ':'.
 bool names(std::string_view line, std::string_view name, std::string_view* value) {
     if (line.size() <= name.size() || line[name.size()] != ':') return false;
@@ -50,6 +43,12 @@ void append_piece(std::string& result, std::string_view piece) {
 }
 
 }  // namespace
+
+bool ends_header(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && is_blank(line[i])) ++i;
+    return i < line.size() && (line[i] == '\n' || line[i] == '\r');
+}
 
 std::optional<std::string> msg_get(int n, std::size_t len) {
     std::FILE* f = folder_state.tmpf.get();

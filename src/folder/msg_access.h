@@ -10,6 +10,11 @@
 
 namespace pelm {
 
+// Whether a line (or the first piece of a long one) ends a message's header block: nothing
+// but blanks and tabs before its CR or LF. The loader, header_field and the copier all
+// end the block here, so that the Status line a write-back renews stays in the header.
+bool ends_header(std::string_view line);
+
 // Positions the working copy at message index n. With len > 0 also reads and returns its
 // first line (at most len - 1 bytes, line end kept); with len 0 returns "". None when it
 // cannot position: "fseek in %s (msg %d, folder=%s)" is reported and READ_ONLY set.

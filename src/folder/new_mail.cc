@@ -10,6 +10,7 @@
 #include "folder/file_open.h"
 #include "folder/folder_state.h"
 #include "folder/load.h"
+#include "folder/paths.h"
 #include "folder/status_line.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -24,7 +25,7 @@ constexpr std::size_t NOTICE_LIMIT = 507;
 // What hdr_line puts before the part a notice shows (the number and the state).
 constexpr std::size_t SUMMARY_SKIP = 9;
 
-bool in_spool() { return core_state.mailfile == core_state.spool_mailbox; }
+bool in_spool() { return is_spool_mailbox(core_state.mailfile); }
 
 bool quiet_about_new_mail() {
     auto quiet = get_var("quiet");
@@ -42,15 +43,38 @@ bool quiet_about_new_mail() {
     return false;
 }
 
-// Empties the table and the working copy so that the folder is read again from its start.
-// False (reported) when the working copy cannot be emptied; the table is then untouched.
+// The messages read before may be nowhere else now (whoever changed the folder may have
+// dropped them): the old working copy stays, under its name, and a new one takes its
+// place. False (reported) when no new one can be made; the old one is then still in use.
+bool keep_working_copy() {
+    folder_state_t& fs = folder_state;
+    const std::string old = core_state.tempfile_name;
+    std::size_t cut = old.find_last_of("\\/");
+    std::string dir = cut == std::string::npos ? "." : old.substr(0, cut);
+    platform::file_t was = std::move(fs.tmpf);
+    if (!create_working_copy_in(dir, platform::process_id())) {
+        sys_error("Unable to make a new working copy in " + dir);
+        fs.tmpf = std::move(was);
+        return false;
+    }
+    print("\"" + core_state.mailfile + "\" was changed: the mail read before is kept in " +
+          old + "\n");
+    return true;
+}
+
+// Empties the table and gives it a fresh working copy, so that the folder is read again
+// from its start. False (reported) when that cannot be done; the table is then untouched.
 bool start_over() {
     folder_state_t& fs = folder_state;
     if (!(core_state.glob_flags & READ_ONLY)) {
-        reopen_empty(fs.tmpf, core_state.tempfile_name);
-        if (!fs.tmpf) {
-            sys_error("error truncating " + core_state.tempfile_name);
-            return false;
+        if (fs.msg_cnt > 0) {
+            if (!keep_working_copy()) return false;
+        } else {
+            reopen_empty(fs.tmpf, core_state.tempfile_name);
+            if (!fs.tmpf) {
+                sys_error("error truncating " + core_state.tempfile_name);
+                return false;
+            }
         }
     }
     clear_msg_table();
@@ -69,9 +93,12 @@ new_mail_t read_new_mail(int from_update) {
     std::int64_t read_up_to = fs.msg[cnt].m_offset;
     bool spool = in_spool();
     bool restarted = false;
-    // Any folder that is now shorter than what the table read was rewritten by someone
-    // else; for the system mailbox its size as last reported tells that too.
-    if (fs.folder_size < read_up_to || (spool && fs.spool_size < fs.known_spool_size)) {
+    auto st = platform::file_status(core_state.mailfile);
+    // Any folder that is now shorter than what the table read, another file in its place,
+    // or the file rewritten was changed by someone else; for the system mailbox its size
+    // as last reported tells that too.
+    if (fs.folder_size < read_up_to || (spool && fs.spool_size < fs.known_spool_size) ||
+        (st && folder_file_rewritten(*st))) {
         print("Someone changed \"" + core_state.mailfile + "\"!  ");
         if (from_update) return new_mail_t::changed;
         if (core_state.keep_tempfile) {

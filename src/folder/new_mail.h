@@ -9,15 +9,17 @@ namespace pelm {
 enum class new_mail_t {
     nothing,     // nothing new arrived
     messages,    // new messages are in the table now
-    changed,     // the folder shrank: someone else rewrote it ("Someone changed" printed)
+    changed,     // someone else shrank, replaced or rewrote the folder ("Someone changed")
     unreadable,  // what arrived could not be read into the table (reported)
 };
 
 // Reads what arrived in the current folder since it was last read. from_update is 1 for
 // the write-back, which asks the user about a folder that shrank instead of reloading it.
-// Otherwise a shrunk folder is read again from its start, unless the working copy holds
-// mail a failed write-back could not put back (core_state.keep_tempfile): it is then kept
-// as it is, and the folder stays reported as changed to every later check. A failed read
+// Otherwise a folder that shrank, was replaced or was rewritten is read again from its
+// start into a new working copy; the old one stays on disk, named in a message, since it
+// may hold the only copy of what the table held. When the working copy holds mail a
+// failed write-back could not put back (core_state.keep_tempfile) nothing is read: it
+// is kept in use as it is, and the folder stays reported as changed to every later check. A failed read
 // is undone entirely, so that every later check, the write-back's included, tries again
 // from the same place instead of writing over what could not be read.
 [[nodiscard]] new_mail_t read_new_mail(int from_update);

@@ -107,4 +107,12 @@ int file_access(std::string_view path, int mode) {
     return platform::file_access_host(path, mode) == 0 ? 0 : -1;
 }
 
+bool is_same_file(const std::string& a, const std::string& b) {
+    return a == b || (!a.empty() && !b.empty() && platform::same_file(a, b));
+}
+
+bool is_spool_mailbox(const std::string& path) {
+    return is_same_file(path, core_state.spool_mailbox);
+}
+
 }  // namespace pelm

@@ -23,4 +23,11 @@ path_result_t getpath(std::string_view path, int kind);
 // 0 when the file exists (mode 0) or is writable (mode 2); else -1 with errno set.
 int file_access(std::string_view path, int mode);
 
+// Whether the two names lead to one file: the same text, or the same device and inode
+// (a link, a symlink, a path through ".."). Names compared with the current folder or
+// the system mailbox are compared this way.
+bool is_same_file(const std::string& a, const std::string& b);
+// Whether path is the user's system mailbox (core_state.spool_mailbox), by any name.
+bool is_spool_mailbox(const std::string& path);
+
 }  // namespace pelm

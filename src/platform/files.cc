@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,9 +73,9 @@ std::vector<int> open_descriptors() {
 
 }  // namespace
 
-std::optional<file_status_t> file_status(std::string_view path) {
-    struct stat st;
-    if (::stat(host_path(path).c_str(), &st) != 0) return std::nullopt;
+namespace {
+
+file_status_t status_of(const struct stat& st) {
     file_status_t s;
     s.is_dir = S_ISDIR(st.st_mode);
     s.is_regular = S_ISREG(st.st_mode);
@@ -82,7 +83,24 @@ std::optional<file_status_t> file_status(std::string_view path) {
     s.mode = st.st_mode & 07777;
     s.atime = st.st_atime;
     s.mtime = st.st_mtime;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return s;
+}
+
+}  // namespace
+
+std::optional<file_status_t> file_status(std::string_view path) {
+    struct stat st;
+    if (::stat(host_path(path).c_str(), &st) != 0) return std::nullopt;
+    return status_of(st);
+}
+
+std::optional<file_status_t> stream_status(std::FILE* f) {
+    struct stat st;
+    if (::fstat(::fileno(f), &st) != 0) return std::nullopt;
+    return status_of(st);
 }
 
 bool same_file(std::FILE* f, std::string_view path) {
@@ -90,6 +108,13 @@ bool same_file(std::FILE* f, std::string_view path) {
     if (::fstat(::fileno(f), &open_st) != 0) return false;
     if (::stat(host_path(path).c_str(), &named_st) != 0) return false;
     return open_st.st_dev == named_st.st_dev && open_st.st_ino == named_st.st_ino;
+}
+
+bool same_file(std::string_view a, std::string_view b) {
+    struct stat a_st, b_st;
+    if (::stat(host_path(a).c_str(), &a_st) != 0) return false;
+    if (::stat(host_path(b).c_str(), &b_st) != 0) return false;
+    return a_st.st_dev == b_st.st_dev && a_st.st_ino == b_st.st_ino;
 }
 
 int file_access_host(std::string_view path, int mode) {
@@ -178,6 +203,15 @@ int truncate_here(std::FILE* f) {
     if (at < 0 || ::ftruncate(::fileno(f), at) != 0) return -1;
     errno = err;
     return result == 0 ? 0 : -1;
+}
+
+int cut_back(std::FILE* f, std::int64_t size) {
+    // A failed flush leaves its bytes in the buffer, to be tried again at the close.
+    (void)std::fflush(f);
+    __fpurge(f);
+    std::clearerr(f);
+    if (::ftruncate(::fileno(f), static_cast<off_t>(size)) != 0) return -1;
+    return ::lseek(::fileno(f), static_cast<off_t>(size), SEEK_SET) < 0 ? -1 : 0;
 }
 
 file_t create_exclusive(std::string_view path, const char* mode) {

@@ -22,13 +22,21 @@ struct file_status_t {
     unsigned mode = 0;      // permission bits
     std::time_t atime = 0;
     std::time_t mtime = 0;
+    std::uint64_t dev = 0;      // device and inode: which file it is, by any name
+    std::uint64_t ino = 0;
+    std::int64_t mtime_ns = 0;  // the modification time in nanoseconds
 };
 
 // stat(); nullopt with errno on failure.
 std::optional<file_status_t> file_status(std::string_view path);
+// fstat() of an open stream; nullopt with errno on failure.
+std::optional<file_status_t> stream_status(std::FILE* f);
 // Whether path names the very file the open stream f reads or writes (same device and
 // inode): false when the name is gone or leads elsewhere now.
 bool same_file(std::FILE* f, std::string_view path);
+// Whether two paths name one existing file (same device and inode), by whatever names:
+// links, symlinks, "..". False when either cannot be looked up.
+bool same_file(std::string_view a, std::string_view b);
 // access(): mode is a combination of the R_OK/W_OK/X_OK values below, F_OK is 0.
 inline constexpr int ACCESS_EXISTS = 0, ACCESS_READ = 4, ACCESS_WRITE = 2, ACCESS_EXEC = 1;
 int file_access_host(std::string_view path, int mode);
@@ -69,6 +77,10 @@ file_t open_overwrite(std::string_view path);
 // Flushes the stream and cuts its file where the bytes written end, even when the flush
 // failed; -1 with errno when the flush or the cut failed.
 int truncate_here(std::FILE* f);
+// Cuts the stream's file back to size bytes: whatever the stream still holds unwritten is
+// dropped, not written after the cut, and the stream's error state is cleared. -1 with
+// errno when the cut failed.
+int cut_back(std::FILE* f, std::int64_t size);
 // Creates path exclusively (O_CREAT|O_EXCL, mode 0600) and opens it with the given mode.
 // errno EEXIST when the name exists (a symlink included).
 file_t create_exclusive(std::string_view path, const char* mode);

@@ -169,6 +169,9 @@ public:
         return true;
     }
 
+    // Whether the text fed so far ends with a line end (true before any).
+    bool ended() const { return !any_ || ended_; }
+
     // The lines written in all, or -1 when a write failed.
     int finish() {
         int lines = newlines_ + (any_ && !ended_ ? 1 : 0);
@@ -188,9 +191,9 @@ private:
 
 // Copies the line in hand and the message's remaining `left` bytes of f in blocks; the
 // lines written, or -1 when a write failed. A short read ends the message there, as it
-// ends the line-by-line copy.
+// ends the line-by-line copy. *ended tells whether the text copied ends with a line end.
 int copy_rest(std::FILE* f, std::int64_t left, std::FILE* out, std::string_view line,
-              bool drop_empty_last) {
+              bool drop_empty_last, bool* ended) {
     bulk_copy_t copy(out, drop_empty_last);
     if (!copy.feed(line)) return -1;
     // One block for the whole session: a write-back copies hundreds of messages.
@@ -204,6 +207,7 @@ int copy_rest(std::FILE* f, std::int64_t left, std::FILE* out, std::string_view 
         if (got < want) break;
         left -= static_cast<std::int64_t>(got);
     }
+    *ended = copy.ended();
     return copy.finish();
 }
 
@@ -245,6 +249,9 @@ std::string status_header(std::uint32_t m_flags) {
 int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
     copy_plan_t plan = make_plan(flags);
     const bool no_header = (plan.flags & NO_HEADER) != 0;
+    // A whole message that renews its Status header goes into a folder, where another
+    // message may follow it.
+    const bool renewing = (plan.flags & UPDATE_STATUS) != 0 && !no_header;
     const bool filtering = !(plan.flags & NO_IGNORE) || (plan.flags & FORWARD);
     if (plan.flags & INDENT) {
         if (auto pre = get_var("pre_indent_str"); pre && write_indent_line(n, out, *pre) < 0)
@@ -269,7 +276,7 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
     bool have = read_message_line(f, left, line);
     while (have) {
         if (bulk_body && !pos.in_header && !pos.status_pending) {
-            int rest = copy_rest(f, left, out, line, no_header);
+            int rest = copy_rest(f, left, out, line, no_header, &ended);
             if (rest < 0) return -1;
             lines += rest;
             break;
@@ -278,7 +285,11 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
         // termination until it is done) decides what a signal means here.
         platform::poll();
         bool more = read_message_line(f, left, next);
-        bool empty = is_empty_line(line);
+        // The header block ends where the loader ended it, at the first line of blanks;
+        // the loader looks at a long line's first piece only.
+        bool empty = pos.in_header
+                         ? ends_header(std::string_view(line).substr(0, MAXLINELEN))
+                         : is_empty_line(line);
         bool keep = true;
         if (empty) {
             if (pos.in_header) {
@@ -317,10 +328,17 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
     }
     if (pos.status_pending && !no_header) {
         // A message without an empty line after its headers still keeps its state; when
-        // its last header has no line end, the Status line must not join it.
+        // its last header has no line end, the Status line must not join it. The empty
+        // line after it ends the header block, which would otherwise run on into the
+        // message that follows in the file.
         if (!ended && write_text(out, "\n") < 0) return -1;
-        if (write_text(out, status_header(m.m_flags)) < 0) return -1;
-        ++lines;
+        if (write_text(out, status_header(m.m_flags)) < 0 || write_text(out, "\n") < 0)
+            return -1;
+        lines += 2;
+    } else if (renewing && !ended) {
+        // Text without a final line end would make the next message's separator line a
+        // line of this message.
+        if (write_text(out, "\n") < 0) return -1;
     }
     if (plan.flags & INDENT) {
         if (auto post = get_var("post_indent_str");

@@ -14,7 +14,9 @@
 #include "settings/settings.h"
 #include "view/view.h"
 #include "platform/dirs.h"
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/signals.h"
 
 namespace pelm {
 namespace {
@@ -37,7 +39,7 @@ struct save_run_t {
     std::uint32_t flags = 0;     // copy flags
     int count = 0;               // messages handled
     std::vector<int> on_disk;    // copied into out; marked SAVED once out is closed
-    bool cut_short = false;      // a copy into out failed part-way
+    bool cut_short = false;      // a failed copy could not be cut back out of out
 };
 
 bool one_file_each(const save_run_t& run) { return run.author_mode == 1 || run.subject_mode == 1; }
@@ -194,20 +196,53 @@ bool finish_file(save_run_t& run) {
     return true;
 }
 
-// Copies message n into the open output. The stream is flushed at once, so that a full
-// disk is reported for the message it hit.
+void wait_for_message() {}
+
+// While one message goes into the target, a signal waits: a Ctrl-C or a termination
+// request is acted on once the message is whole in the file or cut back out of it, so
+// that no half message is left for the next one to run on in.
+class signals_wait_t {
+public:
+    signals_wait_t() : saved_hook_(platform::poll_hook()) {
+        platform::set_poll_hook(wait_for_message);
+    }
+    ~signals_wait_t() { platform::set_poll_hook(saved_hook_); }
+    signals_wait_t(const signals_wait_t&) = delete;
+    signals_wait_t& operator=(const signals_wait_t&) = delete;
+
+private:
+    platform::poll_hook_t saved_hook_;  // the hook that acts on signals
+};
+
+// Copies message n into the open output and flushes it at once, so that a full disk is
+// reported for the message it hit. A copy that fails part-way is cut back out of the
+// file. Lines copied, or -1 with errno.
+int copy_whole(save_run_t& run, int n) {
+    std::FILE* out = run.out.get();
+    auto before = platform::stream_status(out);
+    signals_wait_t wait;
+    // After a copy that could not be cut back the file may end inside that message; the
+    // next one must not run on in it, unseen.
+    bool apart = !run.cut_short || std::fputc('\n', out) != EOF;
+    int lines = apart ? copy_msg(n, out, run.flags) : -1;
+    if (lines >= 0 && std::fflush(out) == 0) {
+        run.cut_short = false;
+        return lines;
+    }
+    int err = errno;
+    run.cut_short = !before || platform::cut_back(out, before->size) != 0;
+    errno = err;
+    return -1;
+}
+
 bool copy_one(save_run_t& run, int n) {
     char text[64];
     std::snprintf(text, sizeof text, "%sing msg %d ... ", progress_word(run.command), n + 1);
     print(text);
     flush_output();
-    // After a failed copy the file may end inside that message; the next one must not
-    // run on in it, unseen.
-    bool apart = !run.cut_short || std::fputc('\n', run.out.get()) != EOF;
-    int lines = apart ? copy_msg(n, run.out.get(), run.flags) : -1;
-    bool ok = lines >= 0 && std::fflush(run.out.get()) == 0;
+    int lines = copy_whole(run, n);
+    bool ok = lines >= 0;
     int err = errno;
-    run.cut_short = !ok;
     if (ok) run.on_disk.push_back(n);
     if (ok && one_file_each(run)) {
         ok = close_lock(run.out) == 0;
@@ -227,6 +262,8 @@ bool copy_one(save_run_t& run, int n) {
     }
     print("\n");
     ++run.count;
+    // A signal that waited for the message is acted on now.
+    platform::poll();
     return ok;
 }
 
@@ -281,10 +318,12 @@ const char* irreplaceable(const std::string& path) {
             if (auto cwd = platform::current_directory()) host = *cwd + "/" + host;
         return host;
     };
+    // By any name: a link to the folder is the folder.
     std::string target = absolute(path);
-    if (!core_state.mailfile.empty() && target == absolute(core_state.mailfile))
+    if (!core_state.mailfile.empty() && is_same_file(target, absolute(core_state.mailfile)))
         return "the current folder";
-    if (!core_state.tempfile_name.empty() && target == absolute(core_state.tempfile_name))
+    if (!core_state.tempfile_name.empty() &&
+        is_same_file(target, absolute(core_state.tempfile_name)))
         return "the working copy";
     return nullptr;
 }

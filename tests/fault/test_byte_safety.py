@@ -3,7 +3,8 @@
 that holds CR LF messages, a 100 KB line, lines of 511 and 512 bytes, NUL bytes, lone CRs
 and ">From " lines, and quitting, every other message is exactly as it was, except that
 its old Status lines are gone and one fresh Status line stands before the line that ends
-its header, which is written as LF.
+its header, which is written as LF, and that text without a final line end gets one (else
+a message written after it would run on in it).
 
 Usage: test_byte_safety.py --pelm BIN --lib DIR [--case NAME]
 """
@@ -64,6 +65,8 @@ def written_back(message, letters):
             out.append(b"Status: " + letters + b"\r\n")
             line = b"\n"
         out.append(line)
+    if not out[-1].endswith(b"\n"):
+        out.append(b"\n")
     return b"".join(out)
 
 

@@ -7,7 +7,9 @@ then the only complete text of the mail.
 Usage: test_new_mail.py --pelm BIN --lib DIR [--case NAME]
 """
 import os
+import re
 import threading
+import time
 
 import mailcheck as mc
 import test_writeback_faults as wf
@@ -66,5 +68,56 @@ def shortened_after_failed_writeback(pelm, lib):
         box.remove()
 
 
+def kept_copy(out):
+    """The old working copy the program said it kept when it read the folder again."""
+    m = re.search(rb"was changed: the mail read before is kept in (\S+)\n", out)
+    return mc.host_path(m.group(1).decode()) if m else None
+
+
+def changed_behind_its_back(pelm, lib):
+    """The folder or the system mailbox replaced by another file of the same size, rewritten
+    in place to the same size, or shortened: the change is seen, the old working copy is
+    kept and named, and the table is read again from the new text, which the quit then
+    writes back instead of the old table."""
+    # (what, the system mailbox?, the change, the command after it); the first new
+    # message is then the folder's only one.
+    rows = (("folder replaced, same size", False, "mv {new} {f}", "d 2"),
+            ("folder rewritten in place, same size", False, "cat {new} > {f}", "d 2"),
+            ("folder shortened", False, "head -c {cut} {new} > {f}", "preserve 1"),
+            ("system mailbox replaced by a shorter file", True, "head -c {cut} {new} > {new}.1;"
+             " mv {new}.1 {f}", "preserve 1"))
+    for what, in_spool, change, command in rows:
+        box = mc.Sandbox(lib)
+        try:
+            old = [mc.make_message(n, lines=3, tag="old") for n in (1, 2)]
+            new = [mc.make_message(n, lines=3, tag="new") for n in (1, 2)]
+            path = os.path.join(box.spool, "user") if in_spool else os.path.join(box.home, "f1")
+            other = os.path.join(box.root, "new")
+            wf.folder_of(old, path)
+            # Older than any clock tick the change could share with it.
+            os.utime(path, (time.time() - 60, time.time() - 60))
+            wf.folder_of(new, other)
+            shell = change.format(new=other, f=path, cut=len(new[0]))
+            args = ["-i", "-n!", "-S", "-N"] + ([] if in_spool else ["-f", path])
+            stdin = b"set dos\n/bin/sh -c \"%s\"\n%s\nq\n" % (shell.encode(), command.encode())
+            proc = mc.run(box, pelm, args, stdin)
+            out = proc.stdout
+            mc.expect(b'Someone changed "%s"!  Reinitializing...\n' % path.encode() in out,
+                      what + ": the change was not seen", proc)
+            mc.expect(b": saved 1 message\n" in out and proc.returncode == 0,
+                      what + ": not written back", proc)
+            kept = kept_copy(out)
+            mc.expect(kept and os.path.exists(kept), what + ": the old copy is not kept", proc)
+            wf.check_whole(old, [kept], proc, what + ": the kept copy")
+            mc.expect([mc.normal(m) for m in mc.split_messages(mc.read(path))] ==
+                      [mc.normal(new[0])], what + ": the folder is not the first new message",
+                      proc)
+            written = [mc.normal(m) for m in mc.split_messages(mc.read(path))]
+            mc.expect(all(m in [mc.normal(n) for n in new] for m in written),
+                      what + ": the old table was written over the new text", proc)
+        finally:
+            box.remove()
+
+
 if __name__ == "__main__":
-    mc.main([delivery_while_reading, shortened_after_failed_writeback])
+    mc.main([delivery_while_reading, shortened_after_failed_writeback, changed_behind_its_back])

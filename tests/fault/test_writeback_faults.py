@@ -180,7 +180,9 @@ def mbox_write_fails(pelm, lib):
         return "skipped: strace cannot trace here"
     box = mc.Sandbox(lib)
     try:
-        msgs = [mc.make_message(n, status=b"RO") for n in range(1, 11)]
+        # The second message takes several writes; the failing one is among them.
+        msgs = [mc.make_message(n, lines=2000 if n == 2 else 20, status=b"RO")
+                for n in range(1, 11)]
         spool = os.path.join(box.spool, "user")
         mbox = os.path.join(box.home, "mbox")
         folder_of(msgs, spool)
@@ -194,32 +196,77 @@ def mbox_write_fails(pelm, lib):
         kept = mc.named_copy(out)
         mc.expect(kept and os.path.exists(kept), "the working copy is not kept and named", proc)
         check_whole(msgs, [spool, mbox, kept], proc, "spool, mbox and working copy")
+        # What reached the mbox is whole messages, none cut short by the failed write.
+        moved = mc.split_messages(mc.read(mbox))
+        mc.expect(not mc.missing(moved, [kept]), "the mbox ends inside a message", proc)
     finally:
         box.remove()
 
 
 def save_write_fails_part_way(pelm, lib):
-    """A save whose write fails in the middle of one message goes on with the next: that
-    one must start a message of its own in the target. The file's close then reports the
-    earlier failure, so none of them counts as saved."""
+    """A save whose write fails in the middle of one message cuts that message back out
+    of the target and goes on with the next, which is then the target's only message and
+    the only one marked saved."""
     if not strace_works():
         return "skipped: strace cannot trace here"
-    box = mc.Sandbox(lib)
-    try:
-        # The first message needs several writes; the second of them fails.
-        msgs = [mc.make_message(1, lines=12000), mc.make_message(2, lines=3)]
-        f1 = os.path.join(box.home, "f1")
-        out = os.path.join(box.home, "out")
-        folder_of(msgs, f1)
-        proc = mc.run(box, pelm, ARGS_F1 + [f1], b"s * ~/out\nflags *\nx\n",
-                      prefix=inject(out, "write:error=ENOSPC:when=2"))
-        text = proc.stdout
-        mc.expect(text.count(b"save failed!: No space left on device\n") == 1,
-                  "not one failed message", proc)
-        mc.expect(b" SAVED" not in text, "a message is marked saved", proc)
-        check_whole(msgs[1:], [out], proc, "the message after the failed one")
-    finally:
-        box.remove()
+    for command in (b"save", b"copy"):
+        box = mc.Sandbox(lib)
+        try:
+            # The first message needs several writes; the second of them fails.
+            msgs = [mc.make_message(1, lines=12000), mc.make_message(2, lines=3)]
+            f1 = os.path.join(box.home, "f1")
+            out = os.path.join(box.home, "out")
+            folder_of(msgs, f1)
+            proc = mc.run(box, pelm, ARGS_F1 + [f1], command + b" * ~/out\nflags *\nx\n",
+                          prefix=inject(out, "write:error=ENOSPC:when=2"))
+            text = proc.stdout
+            what = command.decode()
+            mc.expect(text.count(b"save failed!: No space left on device\n") == 1,
+                      what + ": not one failed message", proc)
+            saved = [line.startswith(b"msg ") and line.endswith(b" SAVED")
+                     for line in text.splitlines() if line.startswith(b"msg ")]
+            mc.expect(saved == [False, command == b"save"],
+                      what + ": not just the whole one marked saved", proc)
+            mc.expect([mc.normal(m) for m in mc.split_messages(mc.read(out))] ==
+                      [mc.normal(msgs[1])] and mc.read(out).endswith(b"\n"),
+                      what + ": the target is not the second message alone", proc)
+        finally:
+            box.remove()
+
+
+def save_terminated_part_way(pelm, lib):
+    """SIGTERM or SIGHUP while save writes a big message: the target holds whole messages
+    only, and the program then ends with status 15."""
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        box = mc.Sandbox(lib)
+        try:
+            msgs = [mc.make_message(1, lines=3)] + [mc.make_message(n, lines=8000)
+                                                    for n in range(2, 5)]
+            f1 = os.path.join(box.home, "f1")
+            out = os.path.join(box.home, "out")
+            folder_of(msgs, f1)
+            # Each write of the target takes a fifth of a second: a message takes two.
+            prefix = inject(out, "write:delay_exit=200000") if strace_works() else []
+            proc = subprocess.Popen(prefix + [pelm] + ARGS_F1 + [f1], stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    cwd=box.home, env=mc.env_for(box, prefix))
+            proc.stdin.write(b"save * ~/out\n")
+            proc.stdin.flush()
+            seen = read_until(proc, b"Saving msg 3 ... ", timeout=60)
+            time.sleep(0.1 if prefix else 0.001)
+            os.kill(traced_pid(proc) if prefix else proc.pid, sig)
+            rest, err = proc.communicate(timeout=60)
+            done = subprocess.CompletedProcess(proc.args, proc.returncode, seen + rest, err)
+            name = signal.Signals(sig).name
+            mc.expect(proc.returncode == 15,
+                      "%s: exit status %d, not 15" % (name, proc.returncode), done)
+            got = mc.split_messages(mc.read(out))
+            mc.expect(2 <= len(got) <= 4 and [mc.normal(m) for m in got] ==
+                      [mc.normal(m) for m in msgs[:len(got)]],
+                      "%s: the target holds %d bytes, not whole messages" %
+                      (name, len(mc.read(out))), done)
+        finally:
+            box.remove()
 
 
 def targets_that_cannot_be_opened(pelm, lib):
@@ -454,6 +501,45 @@ def mbox_replaced_while_waiting(pelm, lib):
             box.remove()
 
 
+def system_mailbox_by_another_name(pelm, lib):
+    """The mbox naming the system mailbox through a symlink, a hard link or "..": quit
+    must not wait for the lock it holds itself; the read messages stay where they are. And
+    the system mailbox opened by another name is still the system mailbox: read messages
+    move to the mbox."""
+    rows = (("symlink", "ln -s ../spool/user home/box", "~/box", None),
+            ("hard link", "ln spool/user home/box", "~/box", None),
+            ("dot-dot", None, "%s/../spool/user" % "SPOOL", None),
+            ("opened by a symlink", "ln -s ../spool/user home/box", None, "~/box"))
+    for what, link, mbox, folder in rows:
+        box = mc.Sandbox(lib)
+        try:
+            msgs = [mc.make_message(n, lines=3, status=b"RO") for n in range(1, 4)]
+            spool = os.path.join(box.spool, "user")
+            folder_of(msgs, spool)
+            if link:
+                subprocess.run(link, shell=True, cwd=box.root, check=True)
+            args = ["-i", "-n!", "-S", "-N"]
+            if folder:
+                args += ["-f", folder.replace("~", box.home)]
+            stdin = b"flags +r *\n"
+            if mbox:
+                stdin += b"set mbox=%s\n" % mbox.replace("SPOOL", box.spool).encode()
+            try:
+                proc = mc.run(box, pelm, args, stdin + b"q\n", timeout=20)
+            except subprocess.TimeoutExpired:
+                raise mc.Failure(what + ": quit hangs")
+            mc.expect(proc.returncode == 0, what + ": exit status %d" % proc.returncode, proc)
+            if mbox:
+                mc.expect(b": saved 3 messages\n" in proc.stdout, what + ": not kept", proc)
+                check_whole(msgs, [spool], proc, what + ": system mailbox")
+            else:
+                mbox_path = os.path.join(box.home, "mbox")
+                mc.expect(b"saved 3 messages in " in proc.stdout, what + ": not moved", proc)
+                check_whole(msgs, [mbox_path], proc, what + ": mbox")
+        finally:
+            box.remove()
+
+
 def save_over_working_copy(pelm, lib):
     """save ! into the working copy, which every message is read from, is refused: the
     write-back afterwards still has every message to write."""
@@ -583,8 +669,9 @@ if __name__ == "__main__":
     mc.main([folder_write_fails_part_way, folder_keeps_whole_messages,
              folder_write_fails_then_update_succeeds,
              folder_close_fails, mbox_write_fails, save_write_fails_part_way,
+             save_terminated_part_way,
              targets_that_cannot_be_opened,
              folder_gone_behind_its_back, lock_held_elsewhere, mbox_replaced_while_waiting,
-             save_over_working_copy, lock_wait_interrupted,
+             system_mailbox_by_another_name, save_over_working_copy, lock_wait_interrupted,
              delivery_while_updating,
              sigkill_during_update])

@@ -67,14 +67,25 @@ TEST_F(CopyTest, UpdateStatusWritesOneFreshStatusBeforeTheEmptyLine) {
     EXPECT_EQ(r, 7);
 }
 
-TEST_F(CopyTest, UpdateStatusWithoutAnEmptyLineStillWritesIt) {
+// What a write-back gives must read back as this one message wherever it lands in a
+// folder: its header block ended by an empty line, its text by a line end.
+TEST_F(CopyTest, UpdateStatusEndsTheHeaderAndTheText) {
     load({SEP + "Status: O\nSubject: s\n"});
     folder_state.msg[0].m_flags = SAVED;
-    EXPECT_EQ(copy(0, UPDATE_STATUS), SEP + "Subject: s\nStatus: ORS\r\n");
+    EXPECT_EQ(copy(0, UPDATE_STATUS), SEP + "Subject: s\nStatus: ORS\r\n\n");
     // A last header without a line end keeps its text: the Status line goes below it.
     load({SEP + "Subject: s"});
     folder_state.msg[0].m_flags = SAVED;
-    EXPECT_EQ(copy(0, UPDATE_STATUS), SEP + "Subject: s\nStatus: ORS\r\n");
+    EXPECT_EQ(copy(0, UPDATE_STATUS), SEP + "Subject: s\nStatus: ORS\r\n\n");
+    load({SEP + "Subject: s\n\nlast line"});
+    folder_state.msg[0].m_flags = SAVED;
+    EXPECT_EQ(copy(0, UPDATE_STATUS), SEP + "Subject: s\nStatus: ORS\r\n\nlast line\n");
+    // Only a renewing copy adds it: a display shows the text as it is.
+    EXPECT_EQ(copy(0, NO_IGNORE), SEP + "Subject: s\n\nlast line");
+    // A line of blanks and tabs ends the header block, as the loader has it.
+    load({SEP + "Subject: s\n \t\r\nStatus: body\n"});
+    EXPECT_EQ(copy(0, UPDATE_STATUS), SEP + "Subject: s\nStatus: O\r\n\nStatus: body\n");
+    EXPECT_EQ(copy(0, NO_HEADER), "Status: body\n");
 }
 
 TEST_F(CopyTest, ForwardDropsOnlyStatus) {
