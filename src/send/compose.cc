@@ -217,11 +217,11 @@ int send_redirected() {
         (void)std::fwrite(line.data(), 1, line.size(), send_state.letter_fp.get());
     (void)std::fflush(send_state.letter_fp.get());
     int result = send_letter();
-    if (result != 0) {
+    if (result < 0) {
         print("Message not sent!\n");
         rm_edfile(rm_mode::not_sent);
     }
-    return result;
+    return result == 0 ? 0 : -1;
 }
 
 // The letter's interrupt handling ends with the letter, whichever way it ends.
@@ -307,7 +307,9 @@ int editing_loop() {
                 break;
             }
             verified = true;
-            if (verify_letter() == 0) break;
+            int verdict = verify_letter();
+            if (verdict == 1) result = -1;
+            if (verdict >= 0) break;
         } catch (const letter_restart_t&) {
             verified = false;
         }
@@ -385,12 +387,13 @@ int add_to_letter(const std::string& line) {
 
 int verify_letter() {
     if (send_state.send_flags & FORWARD) {
-        if (send_letter() != 0) {
+        int sent = send_letter();
+        if (sent < 0) {
             print("Message not sent!\n");
             return -1;
         }
         core_state.glob_flags &= ~IS_GETTING;
-        return 0;
+        return sent;
     }
     if (!flag(REDIRECT) && !send_state.to_list.empty()) {
         if (!(send_state.send_flags & EDIT_HDRS) && is_set("askcc")) {
@@ -410,7 +413,7 @@ int verify_letter() {
                 // The input is gone for good: nobody can answer, so nothing is sent and
                 // the letter is kept.
                 rm_edfile(rm_mode::not_sent);
-                return 0;
+                return 1;
             }
             char c = answer.empty() ? '\0' : static_cast<char>(answer[0] | 0x20);
             if (c == 'd') {
@@ -424,7 +427,8 @@ int verify_letter() {
             if (c == 's') break;
         }
     }
-    if (send_letter() == 0) return 0;
+    int sent = send_letter();
+    if (sent >= 0) return sent;
     if (!(send_state.send_flags & SEND_NOW)) print("(continue)\n");
     return -1;
 }
@@ -452,11 +456,13 @@ int compose_letter(const msg_list_t& list) {
         } catch (const letter_restart_t&) {
             result = -1;
         }
-        if (result == 0) {
+        if (result >= 0) {
+            // 1: the transport failed and the letter is already kept.
             rm_edfile(rm_mode::done);
-            return 0;
+            return result == 0 ? 0 : -1;
         }
-        rm_edfile((flags & FORWARD) ? rm_mode::abort : rm_mode::done);
+        // No one is editing this letter: one that cannot go is kept, not dropped.
+        rm_edfile((flags & FORWARD) ? rm_mode::abort : rm_mode::not_sent);
         return -1;
     } else if (has_text) {
         print("(continue editing or ^D to send)\n");

@@ -196,9 +196,11 @@ void position_letter(std::FILE* letter) {
 }
 
 // The body copy: Ctrl-Z becomes a blank, "From " at a line start is quoted for every
-// output but the log; failing outputs are reported and dropped.
-void copy_body(std::FILE* letter, pipe_t* transport, bool to_stdout,
+// output but the log; failing outputs are reported and dropped. True when the transport
+// was lost on the way: the letter is then to be kept as a dead letter.
+bool copy_body(std::FILE* letter, pipe_t* transport, bool to_stdout,
                std::vector<record_output_t>* records) {
+    bool lost = false;
     std::string line;
     bool line_start = true;  // a long line comes in pieces: only its first is a line start
     while (platform::read_line(letter, line, BODY_LINE)) {
@@ -210,9 +212,9 @@ void copy_body(std::FILE* letter, pipe_t* transport, bool to_stdout,
         std::FILE* slot0 = to_stdout ? stdout : transport->get();
         if (slot0 && !write_text(slot0, quoted)) {
             sys_error("Lost connection to MTA");
-            dead_letter();
             (void)discard_pipe(transport->get());
             *transport = pipe_t();
+            lost = true;
         }
         for (std::size_t i = 0; i < records->size();) {
             record_output_t& out = (*records)[i];
@@ -232,6 +234,7 @@ void copy_body(std::FILE* letter, pipe_t* transport, bool to_stdout,
             records->pop_back();
         }
     }
+    return lost;
 }
 
 void close_records(std::vector<record_output_t>* records) {
@@ -325,7 +328,7 @@ int send_letter() {
         if (!transport) {
             print("Can't execute " + command + "\n");
             rm_edfile(rm_mode::not_sent);
-            if (flags & VERBOSE) return 0;
+            if (flags & VERBOSE) return 1;
             cleanup(-1);
         }
     }
@@ -360,10 +363,9 @@ int send_letter() {
     for (record_output_t& out : records) outputs.push_back(out.get());
     long body = write_headers(letter, outputs, flags, send_state.send_flags2);
     if (body >= 0) std::fseek(letter, body, SEEK_SET);
-    copy_body(letter, &transport, to_stdout, &records);
+    bool failed = copy_body(letter, &transport, to_stdout, &records);
     close_records(&records);
 
-    bool failed = false;
     if (transport) {
         int status = 0;
         failed = transport.close(&status) != 0 || status != 0;
@@ -371,7 +373,7 @@ int send_letter() {
     }
     rm_edfile(failed ? rm_mode::not_sent : rm_mode::done);
     if (verbose) print("\n");
-    return 0;
+    return failed ? 1 : 0;
 }
 
 }  // namespace pelm
