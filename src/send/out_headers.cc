@@ -242,7 +242,9 @@ std::string from_line(std::string_view prefix) {
     return default_from_line(prefix);
 }
 
-std::string set_header(std::string_view prompt, std::string_view current, bool interactive) {
+std::string set_header(std::string_view prompt, std::string_view current, bool interactive,
+                       bool* input_ended) {
+    if (input_ended) *input_ended = false;
     print(prompt);
     flush_output();
     if (!interactive) {
@@ -272,6 +274,7 @@ std::string set_header(std::string_view prompt, std::string_view current, bool i
     if (edit_line(answer, MAXLINELEN) < 0) {
         print("\n");
         answer.clear();
+        if (input_ended) *input_ended = true;
     }
     if (core_state.debug > 1) print("returning (" + answer + ") from set_header\n");
     return answer;

@@ -81,7 +81,8 @@ int subject_escape(char, const std::string& arg) {
 int all_headers_escape(char, const std::string&) {
     if (no_header_change()) return GO_ON;
     for (;;) {
-        std::string to = set_header("To: ", send_state.to_list, true);
+        bool ended = false;
+        std::string to = set_header("To: ", send_state.to_list, true, &ended);
         fix_up_addr(&to);
         if (!to.empty()) {
             send_state.to_list = to;
@@ -89,7 +90,7 @@ int all_headers_escape(char, const std::string&) {
         }
         print("(There must be a recipient.)\n");
         // Input that has ended cannot supply one: the old list stays.
-        if (!platform::stdin_is_tty()) break;
+        if (ended) break;
     }
     send_state.subject_buf = set_header("Subject: ", send_state.subject_buf, true);
     for (std::string* list : {&send_state.cc_list, &send_state.bcc_list}) {
