@@ -267,8 +267,9 @@ int extract_file_recipients(std::string* list, std::vector<std::string>* names,
             if (add_file_name(a.address, names, room)) ++added;
             continue;
         }
+        // The header keeps the name; only the transport's arguments are bare.
         if (!kept.empty()) kept += ", ";
-        kept += a.address;
+        kept += a.text;
     }
     *list = kept;
     return added;

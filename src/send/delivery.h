@@ -45,7 +45,8 @@ bool dead_letter(int sig = 0);
 std::string separator_line();
 
 // Moves the file recipients of *list (all addresses with all) into names, at most room
-// of them; *list keeps the other bare addresses joined with ", ". Returns names added.
+// of them; *list keeps the other addresses, each as written with its name and comments,
+// joined with ", ". Returns names added.
 int extract_file_recipients(std::string* list, std::vector<std::string>* names,
                             std::size_t room, bool all);
 
