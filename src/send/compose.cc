@@ -37,7 +37,6 @@ void append_list(std::string* list, std::string more) {
     if (more.empty()) return;
     if (!list->empty()) *list += ", ";
     *list += more;
-    limit_text(list);
 }
 
 std::string join_from(const argv_t& argv, std::size_t from) {
@@ -182,9 +181,9 @@ std::string forwarded_subject() {
 // Asks for the headers not given with the command.
 void ask_headers() {
     std::uint32_t& flags = send_state.send_flags;
-    std::string to = set_header("To: ", send_state.to_list, send_state.to_list.empty());
-    fix_up_addr(&to);
-    send_state.to_list = to;
+    bool ask_to = send_state.to_list.empty();
+    std::string to = set_header("To: ", send_state.to_list, ask_to);
+    if (ask_to) (void)take_typed_list(&send_state.to_list, to);
     if (send_state.to_list.empty() && (flags & FORWARD) && (flags & SEND_NOW)) {
         flags &= ~SEND_NOW;
         print("(You must add a To: address.)\n");
@@ -195,11 +194,9 @@ void ask_headers() {
             set_header("Subject: ", send_state.subject_buf, send_state.subject_buf.empty() && ask_subject);
     }
     if (!send_state.cc_list.empty() || ((flags & EDIT_HDRS) && is_set("askcc"))) {
-        std::string cc = set_header("Cc: ", send_state.cc_list, send_state.cc_list.empty());
-        if (!cc.empty()) {
-            fix_up_addr(&cc);
-            send_state.cc_list = cc;
-        }
+        bool ask_cc = send_state.cc_list.empty();
+        std::string cc = set_header("Cc: ", send_state.cc_list, ask_cc);
+        if (ask_cc && !cc.empty()) (void)take_typed_list(&send_state.cc_list, cc);
     }
     if (!send_state.bcc_list.empty()) print("Bcc: " + send_state.bcc_list + "\n");
     print("\n");
@@ -397,9 +394,7 @@ int verify_letter() {
     }
     if (!flag(REDIRECT) && !send_state.to_list.empty()) {
         if (!(send_state.send_flags & EDIT_HDRS) && is_set("askcc")) {
-            std::string cc = set_header("Cc: ", send_state.cc_list, true);
-            fix_up_addr(&cc);
-            send_state.cc_list = cc;
+            (void)take_typed_list(&send_state.cc_list, set_header("Cc: ", send_state.cc_list, true));
         }
         bool tilde_v = send_state.cc_list.rfind("~v", 0) == 0;
         if (tilde_v) send_state.cc_list.clear();
@@ -488,7 +483,8 @@ int mail_someone(const std::string& to, const std::string& subject, const std::s
             if (b.clears) b.buffer->clear();
         } else if (b.buffer->empty()) {
             *b.buffer = b.value;
-            limit_text(b.buffer);
+            // Recipient lists stay whole: sending refuses one that is too long.
+            if (b.buffer == &send_state.subject_buf) limit_text(b.buffer);
         }
     }
     if (flag(REDIRECT)) return send_redirected();
@@ -554,10 +550,7 @@ int do_mail(int argc, argv_t& argv, msg_list_t* list) {
     append_list(&send_state.to_list, join_from(argv, o.first_recipient));
     if (o.cc) append_list(&send_state.cc_list, *o.cc);
     rm_redundant_addrs(&send_state.to_list, &send_state.cc_list);
-    if (o.bcc) {
-        send_state.bcc_list = *o.bcc;
-        limit_text(&send_state.bcc_list);
-    }
+    if (o.bcc) send_state.bcc_list = *o.bcc;
     std::string subject = forward_edit || reply_subject ? send_state.subject_buf : o.subject;
     return mail_someone(send_state.to_list, subject, send_state.cc_list, send_state.bcc_list,
                         o.flags, o.flags2, o.include);

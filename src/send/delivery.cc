@@ -102,13 +102,14 @@ struct saved_lists_t {
 };
 
 // The value of a header (any case) in the letter file's header block; folded lines are
-// joined with a blank, several headers of the name with ", ".
+// joined with a blank, several headers of the name with ", ". Lines are read whole: a
+// To: line of a thousand addresses is one line, never a cut list and a stray rest.
 std::optional<std::string> letter_header(std::FILE* f, std::string_view name) {
     std::rewind(f);
     std::optional<std::string> value;
     bool in_it = false;
     std::string line;
-    while (platform::read_line(f, line, MAXLINELEN)) {
+    while (platform::read_line(f, line, std::string::npos)) {
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (line.empty()) break;
         if (line[0] == ' ' || line[0] == '\t') {
