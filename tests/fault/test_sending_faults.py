@@ -24,6 +24,14 @@ def dead_letter(box):
     return mc.read(os.path.join(box.home, "dead.letter"))
 
 
+def run_in_folder(box, pelm, stdin):
+    """pelm at the prompt of a one-message folder, the commands on standard input."""
+    f1 = os.path.join(box.home, "f1")
+    with open(f1, "w") as f:
+        f.write("From a Wed May  2 12:30:00 1990\n\nbody\n")
+    return mc.run(box, pelm, ["-i", "-n!", "-S", "-N", "-f", f1], stdin)
+
+
 def refused_at_sending(proc):
     mc.expect(b"address length too long.\naddress expansion failed for To: list.\n"
               in proc.stdout, "no refusal", proc)
@@ -68,11 +76,7 @@ def overlong_tilde_t_line_is_refused(pelm, lib):
     more = ", ".join("jane.doe%02d@example.net" % i for i in range(30))
     box = mc.Sandbox(lib)
     try:
-        f1 = os.path.join(box.home, "f1")
-        with open(f1, "w") as f:
-            f.write("From a Wed May  2 12:30:00 1990\n\nbody\n")
-        stdin = ("mail bob\n~t %s\ntext\n" % more).encode()
-        proc = mc.run(box, pelm, ["-i", "-n!", "-S", "-N", "-f", f1], stdin)
+        proc = run_in_folder(box, pelm, ("mail bob\n~t %s\ntext\n" % more).encode())
         mc.expect(b"address length too long.\n(continue editing letter)\n" in proc.stdout,
                   "no refusal", proc)
         args = mc.read(os.path.join(box.root, "sent", "1.args"))
@@ -84,13 +88,10 @@ def overlong_tilde_t_line_is_refused(pelm, lib):
 def failing_dead_letter_command_keeps_the_letter(pelm, lib):
     box = mc.Sandbox(lib)
     try:
-        f1 = os.path.join(box.home, "f1")
-        with open(f1, "w") as f:
-            f.write("From a Wed May  2 12:30:00 1990\n\nbody\n")
-        stdin = (b"set dead='|cat > %s/piped'\nmail bob\nfirst\n~q\n"
-                 b"set dead='|cat > /dev/null; exit 3'\nmail bob\nprecious\n~q\n"
-                 % box.home.encode())
-        proc = mc.run(box, pelm, ["-i", "-n!", "-S", "-N", "-f", f1], stdin)
+        proc = run_in_folder(box, pelm,
+                             b"set dead='|cat > %s/piped'\nmail bob\nfirst\n~q\n"
+                             b"set dead='|cat > /dev/null; exit 3'\nmail bob\nprecious\n~q\n"
+                             % box.home.encode())
         mc.expect(("Saved letter in |cat > %s/piped.\n" % box.home).encode() in proc.stdout,
                   "the working command was not reported", proc)
         mc.expect(b"\n\nfirst\r\n\n" in mc.read(os.path.join(box.home, "piped")),
