@@ -49,6 +49,28 @@ void append_piece(std::string& result, std::string_view piece, std::size_t limit
     result += piece;
 }
 
+}  // namespace
+
+std::optional<std::string> msg_get(int n, std::size_t len) {
+    std::FILE* f = folder_state.tmpf.get();
+    const message_t& m = folder_state.msg[n];
+    int err = EBADF;
+    if (f && std::fseek(f, static_cast<long>(m.m_offset), SEEK_SET) == 0) {
+        if (len == 0) return std::string();
+        std::string line;
+        platform::read_line(f, line, len - 1);
+        return line;
+    }
+    if (f) err = errno;
+    sys_error("fseek in " + core_state.tempfile_name + " (msg " + std::to_string(n + 1) +
+                  ", folder=" + core_state.mailfile + ")",
+              err);
+    core_state.glob_flags |= READ_ONLY;
+    return std::nullopt;
+}
+
+namespace {
+
 // The value of a header as header_field gives it; whole keeps overlong lines whole and
 // sets no limit, otherwise the value stays below the limit of one line.
 std::optional<std::string> header_value(int n, std::string_view name, bool whole) {
@@ -89,24 +111,6 @@ std::optional<std::string> header_value(int n, std::string_view name, bool whole
 }
 
 }  // namespace
-
-std::optional<std::string> msg_get(int n, std::size_t len) {
-    std::FILE* f = folder_state.tmpf.get();
-    const message_t& m = folder_state.msg[n];
-    int err = EBADF;
-    if (f && std::fseek(f, static_cast<long>(m.m_offset), SEEK_SET) == 0) {
-        if (len == 0) return std::string();
-        std::string line;
-        platform::read_line(f, line, len - 1);
-        return line;
-    }
-    if (f) err = errno;
-    sys_error("fseek in " + core_state.tempfile_name + " (msg " + std::to_string(n + 1) +
-                  ", folder=" + core_state.mailfile + ")",
-              err);
-    core_state.glob_flags |= READ_ONLY;
-    return std::nullopt;
-}
 
 std::optional<std::string> header_field(int n, std::string_view name) {
     return header_value(n, name, false);

@@ -394,7 +394,8 @@ int verify_letter() {
     }
     if (!flag(REDIRECT) && !send_state.to_list.empty()) {
         if (!(send_state.send_flags & EDIT_HDRS) && is_set("askcc")) {
-            (void)take_typed_list(&send_state.cc_list, set_header("Cc: ", send_state.cc_list, true));
+            std::string cc = set_header("Cc: ", send_state.cc_list, true);
+            (void)take_typed_list(&send_state.cc_list, cc);
         }
         bool tilde_v = send_state.cc_list.rfind("~v", 0) == 0;
         if (tilde_v) send_state.cc_list.clear();

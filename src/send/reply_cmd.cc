@@ -32,7 +32,9 @@ std::optional<std::string> joined(const std::string& list, const std::string& mo
 void gather_reply(const msg_list_t& list, bool all, const std::optional<std::string>& route) {
     std::string& to = send_state.to_list;
     std::string& cc = send_state.cc_list;
-    auto exceeded = [](int n) { print("# recipients exceeded at msg " + std::to_string(n + 1) + "\n"); };
+    auto exceeded = [](int n) {
+        print("# recipients exceeded at msg " + std::to_string(n + 1) + "\n");
+    };
     for (int n = 0; n < folder_state.msg_cnt; ++n) {
         if (!list.test(static_cast<std::size_t>(n))) continue;
         bool cut = false;

@@ -91,8 +91,10 @@ int all_headers_escape(char, const std::string&) {
         print("(There must be a recipient.)\n");
     }
     send_state.subject_buf = set_header("Subject: ", send_state.subject_buf, true);
-    for (std::string* list : {&send_state.cc_list, &send_state.bcc_list})
-        (void)take_typed_list(list, set_header(list == &send_state.cc_list ? "Cc: " : "Bcc: ", *list, true));
+    for (std::string* list : {&send_state.cc_list, &send_state.bcc_list}) {
+        const char* prompt = list == &send_state.cc_list ? "Cc: " : "Bcc: ";
+        (void)take_typed_list(list, set_header(prompt, *list, true));
+    }
     return GO_ON;
 }
 
