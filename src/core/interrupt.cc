@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "core/core.h"
+#include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
 #include "send/send.h"
@@ -78,6 +79,9 @@ void cleanup(int status) {
         keep_letter_at_exit(status);
         core_state.glob_flags &= ~IS_GETTING;
     }
+    // Once the letter is safe: a pipe left half done (the transport still running when a
+    // hangup came) must not leave its file behind.
+    discard_all_pipes();
     if (folder_state.tmpf) {
         // The working copy is only read again by this process; a failed close loses nothing.
         (void)folder_state.tmpf.close();

@@ -1,6 +1,7 @@
 // DOS services and outside programs: temporary files and pipe emulation, glob patterns,
 // and the commands that run outside programs.
-//   dos/pipe          system, open_pipe, close_pipe, discard_pipe, the pipe table and its owner
+//   dos/pipe          system, open_pipe, close_pipe, discard_pipe, discard_all_pipes, the
+//                     pipe table and its owner
 //   dos/glob          glob_match: the shell-style pattern matcher
 //   dos/shell_cmd     sh and stty
 //   dos/dir_cmd       ls, cd and pwd

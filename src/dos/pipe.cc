@@ -14,15 +14,24 @@ dos_state_t dos_state;
 
 namespace {
 
-void drop_temp(pipe_slot& s) {
-    if (!s.stream) return;
-    (void)s.stream.close();
-    platform::remove_file(s.temp_path);
+// Removes the slot's temp file; true when that worked (or there was none).
+bool remove_temp(pipe_slot& s) {
+    if (s.temp_path.empty()) return true;
+    bool removed = platform::remove_file(s.temp_path) == 0;
+    s.temp_path.clear();
+    return removed;
 }
 
+void drop_temp(pipe_slot& s) {
+    if (s.stream) (void)s.stream.close();
+    (void)remove_temp(s);
+}
+
+// A slot whose command is running still owns its temp file: it is not free, and a way
+// out in the middle of the run (a termination request at the wait) still removes the file.
 pipe_slot* free_slot() {
     for (pipe_slot& s : dos_state.pipe_table)
-        if (!s.stream) return &s;
+        if (!s.stream && s.temp_path.empty()) return &s;
     errno = EMFILE;
     return nullptr;
 }
@@ -77,6 +86,18 @@ std::FILE* open_write_pipe(std::string_view command, std::vector<std::string> ar
     return slot->stream.get();
 }
 
+// Empties a slot of the table on every way out of the scope that holds it, unwinding
+// included; its temp file goes with it unless the slot was handed out.
+struct slot_release_t {
+    pipe_slot* slot;
+    ~slot_release_t() {
+        if (!slot) return;
+        int err = errno;  // the caller reports the failure that brought it here
+        *slot = pipe_slot{};
+        errno = err;
+    }
+};
+
 // The slot is taken before the command runs, so a refused pipe never runs its command.
 std::FILE* open_read_pipe(std::string_view command) {
     pipe_slot* slot = free_slot();
@@ -85,31 +106,23 @@ std::FILE* open_read_pipe(std::string_view command) {
     {
         platform::file_t empty = platform::make_temp(path, TEMP_SUFFIX_LEN, "w");
         if (!empty) return nullptr;
+        slot->temp_path = path;
         if (empty.close() != 0) {
             int err = errno;
-            platform::remove_file(path);
+            *slot = pipe_slot{};
             errno = err;
             return nullptr;
         }
     }
+    slot_release_t release{slot};
     std::string text = redirected(command, " >", path);
-    if (run_reporting(text) < 0) {
-        int err = errno;
-        platform::remove_file(path);
-        errno = err;
-        return nullptr;
-    }
+    if (run_reporting(text) < 0) return nullptr;
     platform::file_t file = platform::open_stream(path, "r");
-    if (!file) {
-        int err = errno;
-        platform::remove_file(path);
-        errno = err;
-        return nullptr;
-    }
+    if (!file) return nullptr;
     slot->command = std::move(text);
-    slot->temp_path = path;
     slot->mode = "r";
     slot->stream = std::move(file);
+    release.slot = nullptr;
     return slot->stream.get();
 }
 
@@ -151,13 +164,14 @@ int close_pipe(std::FILE* stream, int* command_status) {
     pipe_slot* slot = slot_of(stream);
     if (!slot) return -1;
     if (command_status) *command_status = -1;
-    pipe_slot s = std::move(*slot);
-    *slot = pipe_slot{};
+    // The slot keeps the temp file while the command runs (see free_slot).
+    slot_release_t release{slot};
+    pipe_slot& s = *slot;
     if (s.mode == "w") {
         if (s.stream.close() != 0) {
             // The text is incomplete: running the command on it could send half a letter.
             int err = errno;
-            platform::remove_file(s.temp_path);
+            (void)remove_temp(s);
             errno = err;
             return -1;
         }
@@ -169,11 +183,11 @@ int close_pipe(std::FILE* stream, int* command_status) {
             if (status < 0) print_err("WARNING: cannot run " + s.command + "\n");
         }
         if (command_status) *command_status = status;
-        bool removed = platform::remove_file(s.temp_path) == 0;
+        bool removed = remove_temp(s);
         return status >= 0 && removed ? 0 : 1;
     }
     bool closed = s.stream.close() == 0;
-    bool removed = platform::remove_file(s.temp_path) == 0;
+    bool removed = remove_temp(s);
     return closed && removed ? 0 : -1;
 }
 
@@ -183,6 +197,10 @@ int discard_pipe(std::FILE* stream) {
     drop_temp(*slot);
     *slot = pipe_slot{};
     return 0;
+}
+
+void discard_all_pipes() {
+    for (pipe_slot& s : dos_state.pipe_table) s = pipe_slot{};
 }
 
 pipe_t::~pipe_t() {

@@ -63,6 +63,10 @@ std::FILE* open_program_pipe(std::vector<std::string> argv);
 // its temp file. -1 when stream is no open pipe of the table.
 int discard_pipe(std::FILE* stream);
 
+// Abandons every pipe of the table, running ones included: nothing more runs and no temp
+// file is left. For the way out of the program.
+void discard_all_pipes();
+
 // The owner of one open pipe: close() finishes it with close_pipe; a pipe still open when
 // the owner goes (an interrupt unwinding the command) is discarded, never run.
 class pipe_t {

@@ -6,7 +6,7 @@
 //   folder/prompt     format_prompt, the prompt formatter
 //   folder/file_open  mask_fopen, reopen_empty, open_file, file_copy, the "open" command
 //   folder/load       load_folder: reading a folder into the table and the working copy
-//   folder/msg_access msg_get and header_field
+//   folder/msg_access msg_get, header_field and whole_header_field
 //   folder/folder_cmd folder, update, folders, merge, undigest, test_folder
 //   folder/lock       lock_fopen, close_lock, begin_line
 //   folder/status_line  the folder's status report, trim_filename

@@ -34,10 +34,10 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(b, e - b);
 }
 
-// The value grows by whole pieces only while it stays below the limit of one line.
-void append_piece(std::string& result, std::string_view piece) {
+// The value grows by whole pieces only while it stays below limit.
+void append_piece(std::string& result, std::string_view piece, std::size_t limit) {
     std::size_t grown = result.size() + (result.empty() ? 0 : 1) + piece.size();
-    if (grown >= MAXLINELEN) return;
+    if (grown >= limit) return;
     if (!result.empty()) result += ' ';
     result += piece;
 }
@@ -68,8 +68,13 @@ std::optional<std::string> msg_get(int n, std::size_t len) {
     return std::nullopt;
 }
 
-std::optional<std::string> header_field(int n, std::string_view name) {
+namespace {
+
+// The value of a header as header_field gives it; whole keeps overlong lines whole and
+// sets no limit, otherwise the value stays below the limit of one line.
+std::optional<std::string> header_value(int n, std::string_view name, bool whole) {
     if (!msg_get(n, 0)) return std::nullopt;
+    const std::size_t limit = whole ? std::string::npos : MAXLINELEN;
     std::FILE* f = folder_state.tmpf.get();
     // A message that ends without a body must not lend its reader the next one's headers.
     std::int64_t left = folder_state.msg[n].m_size;
@@ -85,22 +90,33 @@ std::optional<std::string> header_field(int n, std::string_view name) {
             max = static_cast<std::size_t>(std::min<std::int64_t>(left, MAXLINELEN));
             if (!platform::read_line(f, rest, max)) break;
             left -= static_cast<std::int64_t>(rest.size());
+            if (whole) line += rest;
             if (rest.back() == '\n') break;
         }
         if (ends_header(line)) break;
         std::string_view value;
         if (is_blank(line[0])) {
-            if (taking) append_piece(result, trimmed(line));
+            if (taking) append_piece(result, trimmed(line), limit);
             continue;
         }
         taking = names(line, name, &value);
         if (!taking) continue;
-        if (!result.empty() && result.size() < MAXLINELEN - 1) result += ',';
-        append_piece(result, trimmed(value));
+        if (!result.empty() && result.size() < limit - 1) result += ',';
+        append_piece(result, trimmed(value), limit);
     }
     if (!result.empty() && result.back() == ',') result.pop_back();
     if (result.empty()) return std::nullopt;
     return result;
+}
+
+}  // namespace
+
+std::optional<std::string> header_field(int n, std::string_view name) {
+    return header_value(n, name, false);
+}
+
+std::optional<std::string> whole_header_field(int n, std::string_view name) {
+    return header_value(n, name, true);
 }
 
 }  // namespace pelm

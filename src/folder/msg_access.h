@@ -25,4 +25,8 @@ std::optional<std::string> msg_get(int n, std::size_t len);
 // message has no such header or its value is empty.
 std::optional<std::string> header_field(int n, std::string_view name);
 
+// header_field without the length limit: the whole value, every piece of an overlong
+// line included (for replies, which must not cut an address).
+std::optional<std::string> whole_header_field(int n, std::string_view name);
+
 }  // namespace pelm

@@ -9,7 +9,6 @@
 namespace pelm {
 namespace {
 
-constexpr std::size_t FIX_UP_LIMIT = 509;
 constexpr std::size_t REMEMBERED_LIMIT = 256;  // addresses rm_redundant_addrs compares
 constexpr std::size_t FOLD_ALLOWANCE = 8;       // the tab that opens a folded line
 
@@ -257,16 +256,7 @@ std::string join_addresses(const std::vector<address_t>& addresses) {
     return out;
 }
 
-void fix_up_addr(std::string* list) {
-    std::string out;
-    for (const address_t& a : split_addresses(*list)) {
-        std::size_t grown = out.size() + (out.empty() ? 0 : 2) + a.text.size();
-        if (grown > FIX_UP_LIMIT) break;
-        if (!out.empty()) out += ", ";
-        out += a.text;
-    }
-    *list = std::move(out);
-}
+void fix_up_addr(std::string* list) { *list = join_addresses(split_addresses(*list)); }
 
 int strip_to_addresses(std::string* list) {
     std::size_t rest = 0;

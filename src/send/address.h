@@ -45,8 +45,9 @@ std::vector<address_t> split_addresses(std::string_view list, std::size_t* rest 
 // The texts of the addresses joined with ", ".
 std::string join_addresses(const std::vector<address_t>& addresses);
 
-// Rewrites the list as its addresses' texts joined with ", ". Stops before an address that
-// would make it longer than 509 characters, or at a malformed one (what came before stays).
+// Rewrites the list as its addresses' texts joined with ", ". Stops at a malformed address
+// (what came before stays). A long list is kept whole: the one limit on its length is
+// checked when the letter is sent (alias_to_address), so nothing is cut unseen.
 void fix_up_addr(std::string* list);
 
 // Rewrites the list as its bare addresses joined with ", " (for matching and for the

@@ -37,7 +37,6 @@ void append_list(std::string* list, std::string more) {
     if (more.empty()) return;
     if (!list->empty()) *list += ", ";
     *list += more;
-    limit_text(list);
 }
 
 std::string join_from(const argv_t& argv, std::size_t from) {
@@ -182,9 +181,9 @@ std::string forwarded_subject() {
 // Asks for the headers not given with the command.
 void ask_headers() {
     std::uint32_t& flags = send_state.send_flags;
-    std::string to = set_header("To: ", send_state.to_list, send_state.to_list.empty());
-    fix_up_addr(&to);
-    send_state.to_list = to;
+    bool ask_to = send_state.to_list.empty();
+    std::string to = set_header("To: ", send_state.to_list, ask_to);
+    if (ask_to) (void)take_typed_list(&send_state.to_list, to);
     if (send_state.to_list.empty() && (flags & FORWARD) && (flags & SEND_NOW)) {
         flags &= ~SEND_NOW;
         print("(You must add a To: address.)\n");
@@ -195,11 +194,9 @@ void ask_headers() {
             set_header("Subject: ", send_state.subject_buf, send_state.subject_buf.empty() && ask_subject);
     }
     if (!send_state.cc_list.empty() || ((flags & EDIT_HDRS) && is_set("askcc"))) {
-        std::string cc = set_header("Cc: ", send_state.cc_list, send_state.cc_list.empty());
-        if (!cc.empty()) {
-            fix_up_addr(&cc);
-            send_state.cc_list = cc;
-        }
+        bool ask_cc = send_state.cc_list.empty();
+        std::string cc = set_header("Cc: ", send_state.cc_list, ask_cc);
+        if (ask_cc && !cc.empty()) (void)take_typed_list(&send_state.cc_list, cc);
     }
     if (!send_state.bcc_list.empty()) print("Bcc: " + send_state.bcc_list + "\n");
     print("\n");
@@ -217,11 +214,11 @@ int send_redirected() {
         (void)std::fwrite(line.data(), 1, line.size(), send_state.letter_fp.get());
     (void)std::fflush(send_state.letter_fp.get());
     int result = send_letter();
-    if (result != 0) {
+    if (result < 0) {
         print("Message not sent!\n");
         rm_edfile(rm_mode::not_sent);
     }
-    return result;
+    return result == 0 ? 0 : -1;
 }
 
 // The letter's interrupt handling ends with the letter, whichever way it ends.
@@ -307,7 +304,9 @@ int editing_loop() {
                 break;
             }
             verified = true;
-            if (verify_letter() == 0) break;
+            int verdict = verify_letter();
+            if (verdict == 1) result = -1;
+            if (verdict >= 0) break;
         } catch (const letter_restart_t&) {
             verified = false;
         }
@@ -385,18 +384,18 @@ int add_to_letter(const std::string& line) {
 
 int verify_letter() {
     if (send_state.send_flags & FORWARD) {
-        if (send_letter() != 0) {
+        int sent = send_letter();
+        if (sent < 0) {
             print("Message not sent!\n");
             return -1;
         }
         core_state.glob_flags &= ~IS_GETTING;
-        return 0;
+        return sent;
     }
     if (!flag(REDIRECT) && !send_state.to_list.empty()) {
         if (!(send_state.send_flags & EDIT_HDRS) && is_set("askcc")) {
             std::string cc = set_header("Cc: ", send_state.cc_list, true);
-            fix_up_addr(&cc);
-            send_state.cc_list = cc;
+            (void)take_typed_list(&send_state.cc_list, cc);
         }
         bool tilde_v = send_state.cc_list.rfind("~v", 0) == 0;
         if (tilde_v) send_state.cc_list.clear();
@@ -410,7 +409,7 @@ int verify_letter() {
                 // The input is gone for good: nobody can answer, so nothing is sent and
                 // the letter is kept.
                 rm_edfile(rm_mode::not_sent);
-                return 0;
+                return 1;
             }
             char c = answer.empty() ? '\0' : static_cast<char>(answer[0] | 0x20);
             if (c == 'd') {
@@ -424,7 +423,8 @@ int verify_letter() {
             if (c == 's') break;
         }
     }
-    if (send_letter() == 0) return 0;
+    int sent = send_letter();
+    if (sent >= 0) return sent;
     if (!(send_state.send_flags & SEND_NOW)) print("(continue)\n");
     return -1;
 }
@@ -452,11 +452,13 @@ int compose_letter(const msg_list_t& list) {
         } catch (const letter_restart_t&) {
             result = -1;
         }
-        if (result == 0) {
+        if (result >= 0) {
+            // 1: the transport failed and the letter is already kept.
             rm_edfile(rm_mode::done);
-            return 0;
+            return result == 0 ? 0 : -1;
         }
-        rm_edfile((flags & FORWARD) ? rm_mode::abort : rm_mode::done);
+        // No one is editing this letter: one that cannot go is kept, not dropped.
+        rm_edfile((flags & FORWARD) ? rm_mode::abort : rm_mode::not_sent);
         return -1;
     } else if (has_text) {
         print("(continue editing or ^D to send)\n");
@@ -482,7 +484,8 @@ int mail_someone(const std::string& to, const std::string& subject, const std::s
             if (b.clears) b.buffer->clear();
         } else if (b.buffer->empty()) {
             *b.buffer = b.value;
-            limit_text(b.buffer);
+            // Recipient lists stay whole: sending refuses one that is too long.
+            if (b.buffer == &send_state.subject_buf) limit_text(b.buffer);
         }
     }
     if (flag(REDIRECT)) return send_redirected();
@@ -548,10 +551,7 @@ int do_mail(int argc, argv_t& argv, msg_list_t* list) {
     append_list(&send_state.to_list, join_from(argv, o.first_recipient));
     if (o.cc) append_list(&send_state.cc_list, *o.cc);
     rm_redundant_addrs(&send_state.to_list, &send_state.cc_list);
-    if (o.bcc) {
-        send_state.bcc_list = *o.bcc;
-        limit_text(&send_state.bcc_list);
-    }
+    if (o.bcc) send_state.bcc_list = *o.bcc;
     std::string subject = forward_edit || reply_subject ? send_state.subject_buf : o.subject;
     return mail_someone(send_state.to_list, subject, send_state.cc_list, send_state.bcc_list,
                         o.flags, o.flags2, o.include);

@@ -10,7 +10,8 @@
 
 namespace pelm {
 
-// The mail command. 0 when the letter was sent or ended normally, -1 otherwise.
+// The mail command. 0 when the letter was sent or ended normally, -1 otherwise (a letter
+// the transport refused included).
 int do_mail(int argc, argv_t& argv, msg_list_t* list);
 
 // Fills the header buffers, asks for the missing headers and composes one letter (one per
@@ -20,13 +21,14 @@ int mail_someone(const std::string& to, const std::string& subject, const std::s
                  const msg_list_t& list);
 
 // Creates the letter file, prepares it, reads the letter and asks the verify question.
-// 0 (ended or sent) or -1.
+// 0 (ended or sent) or -1 (also when the letter ended unsent, kept as a dead letter).
 int compose_letter(const msg_list_t& list);
 
 // One input line: 1 go on reading, 0 end of the letter ("." with dot set), -1 abandoned.
 int add_to_letter(const std::string& line);
 
-// The end of the letter: 0 sent or discarded, -1 continue editing.
+// The end of the letter: 0 sent or discarded, 1 ended unsent and kept as a dead letter
+// (the transport failed, or no one is left to answer), -1 continue editing.
 int verify_letter();
 
 // Copies the listed messages into the letter file with copy flags, between forwarding

@@ -64,7 +64,13 @@ bool dead_letter(int sig) {
             return false;
         }
         ok = write_dead_letter(pipe.get(), letter);
-        ok = pipe.close() == 0 && ok;
+        int status = -1;
+        ok = pipe.close(&status) == 0 && status == 0 && ok;
+        if (!ok) {
+            // Only a command that took the whole letter and succeeded has kept it.
+            print("can't save dead letter in " + name + "\n");
+            return false;
+        }
     } else {
         locked_file_t file = open_file(name, true);
         if (!file) return false;
@@ -79,7 +85,6 @@ bool dead_letter(int sig) {
             return false;
         }
     }
-    if (!ok) return false;
     print(std::string("Saved") + (sig > 0 ? " unfinished" : "") + " letter in " + name + ".\n");
     return true;
 }

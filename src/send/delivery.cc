@@ -111,13 +111,14 @@ struct saved_lists_t {
 };
 
 // The value of a header (any case) in the letter file's header block; folded lines are
-// joined with a blank, several headers of the name with ", ".
+// joined with a blank, several headers of the name with ", ". Lines are read whole: a
+// To: line of a thousand addresses is one line, never a cut list and a stray rest.
 std::optional<std::string> letter_header(std::FILE* f, std::string_view name) {
     std::rewind(f);
     std::optional<std::string> value;
     bool in_it = false;
     std::string line;
-    while (platform::read_line(f, line, MAXLINELEN)) {
+    while (platform::read_line(f, line, std::string::npos)) {
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (line.empty()) break;
         if (line[0] == ' ' || line[0] == '\t') {
@@ -205,9 +206,11 @@ void position_letter(std::FILE* letter) {
 }
 
 // The body copy: Ctrl-Z becomes a blank, "From " at a line start is quoted for every
-// output but the log; failing outputs are reported and dropped.
-void copy_body(std::FILE* letter, pipe_t* transport, bool to_stdout,
+// output but the log; failing outputs are reported and dropped. True when the transport
+// was lost on the way: the letter is then to be kept as a dead letter.
+bool copy_body(std::FILE* letter, pipe_t* transport, bool to_stdout,
                std::vector<record_output_t>* records) {
+    bool lost = false;
     std::string line;
     bool line_start = true;  // a long line comes in pieces: only its first is a line start
     while (platform::read_line(letter, line, BODY_LINE)) {
@@ -219,9 +222,9 @@ void copy_body(std::FILE* letter, pipe_t* transport, bool to_stdout,
         std::FILE* slot0 = to_stdout ? stdout : transport->get();
         if (slot0 && !write_text(slot0, quoted)) {
             sys_error("Lost connection to MTA");
-            dead_letter();
             (void)discard_pipe(transport->get());
             *transport = pipe_t();
+            lost = true;
         }
         for (std::size_t i = 0; i < records->size();) {
             record_output_t& out = (*records)[i];
@@ -241,6 +244,7 @@ void copy_body(std::FILE* letter, pipe_t* transport, bool to_stdout,
             records->pop_back();
         }
     }
+    return lost;
 }
 
 void close_records(std::vector<record_output_t>* records) {
@@ -273,8 +277,9 @@ int extract_file_recipients(std::string* list, std::vector<std::string>* names,
             if (add_file_name(a.address, names, room)) ++added;
             continue;
         }
+        // The header keeps the name; only the transport's arguments are bare.
         if (!kept.empty()) kept += ", ";
-        kept += a.address;
+        kept += a.text;
     }
     *list = kept;
     return added;
@@ -334,7 +339,7 @@ int send_letter() {
         if (!transport) {
             print("Can't execute " + command + "\n");
             rm_edfile(rm_mode::not_sent);
-            if (flags & VERBOSE) return 0;
+            if (flags & VERBOSE) return 1;
             cleanup(-1);
         }
     }
@@ -369,10 +374,9 @@ int send_letter() {
     for (record_output_t& out : records) outputs.push_back(out.get());
     long body = write_headers(letter, outputs, flags, send_state.send_flags2);
     if (body >= 0) std::fseek(letter, body, SEEK_SET);
-    copy_body(letter, &transport, to_stdout, &records);
+    bool failed = copy_body(letter, &transport, to_stdout, &records);
     close_records(&records);
 
-    bool failed = false;
     if (transport) {
         int status = 0;
         failed = transport.close(&status) != 0 || status != 0;
@@ -380,7 +384,7 @@ int send_letter() {
     }
     rm_edfile(failed ? rm_mode::not_sent : rm_mode::done);
     if (verbose) print("\n");
-    return 0;
+    return failed ? 1 : 0;
 }
 
 }  // namespace pelm

@@ -21,8 +21,9 @@ enum class rm_mode {
 // At most this many outputs for one sending: the transport and 19 record outputs.
 inline constexpr int MAX_OUTPUTS = 20;
 
-// Sends the current letter. 0 when sent (or given up after a dead letter was saved), -1
-// when not sent and the letter is still being composed (header lists put back).
+// Sends the current letter. 0 when sent; 1 when the transport failed or could not be
+// started, so the letter was ended and kept as a dead letter; -1 when not sent and the
+// letter is still being composed (header lists put back).
 int send_letter();
 
 // Ends the current letter: dead letter as the mode says, letter file closed and removed,
@@ -44,7 +45,8 @@ bool dead_letter(int sig = 0);
 std::string separator_line();
 
 // Moves the file recipients of *list (all addresses with all) into names, at most room
-// of them; *list keeps the other bare addresses joined with ", ". Returns names added.
+// of them; *list keeps the other addresses, each as written with its name and comments,
+// joined with ", ". Returns names added.
 int extract_file_recipients(std::string* list, std::vector<std::string>* names,
                             std::size_t room, bool all);
 

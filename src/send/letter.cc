@@ -4,6 +4,7 @@
 
 #include "core/core.h"
 #include "platform/platform.h"
+#include "send/address.h"
 #include "send/delivery.h"
 #include "settings/settings.h"
 #include "term/term.h"
@@ -48,6 +49,18 @@ std::string lower_case(std::string_view text) {
 
 void limit_text(std::string* text, std::size_t max) {
     if (text->size() > max) text->resize(max);
+}
+
+bool filled_line(std::string_view line) { return line.size() >= MAXLINELEN; }
+
+bool take_typed_list(std::string* list, std::string typed) {
+    if (filled_line(typed)) {
+        print("address length too long.\n");
+        return false;
+    }
+    fix_up_addr(&typed);
+    *list = std::move(typed);
+    return true;
 }
 
 bool word_in_var(std::string_view var, std::string_view word) {

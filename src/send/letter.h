@@ -52,8 +52,17 @@ extern send_state_t send_state;
 // text with A-Z made lower case (header names and words compared ignoring case).
 std::string lower_case(std::string_view text);
 
-// Cuts text to at most max characters (a header buffer's room).
+// Cuts text to at most max characters (a header buffer's room). Never for a recipient
+// list: those are kept whole and refused whole (see take_typed_list, alias_to_address).
 void limit_text(std::string* text, std::size_t max = HEADER_BUF);
+
+// Whether a line read with the line editor may have lost its end at the editor's limit.
+bool filled_line(std::string_view line);
+
+// A recipient list typed on one line, cleaned with fix_up_addr, replaces *list. A line
+// that filled the line editor's room may end inside an address: it is refused with
+// "address length too long.\n" and *list stays. False when refused.
+bool take_typed_list(std::string* list, std::string typed);
 
 // Whether word is one of the words of the variable (split at tabs, blanks and commas),
 // ignoring case; false when the variable is unset.

@@ -51,7 +51,15 @@ bool expand_list(std::string_view list, bool top, expansion_t& x) {
 }  // namespace
 
 std::optional<std::string> alias_to_address(std::string_view list, const alias_lookup_t& lookup) {
-    if (!lookup) return std::string(list);
+    if (!lookup) {
+        // The same room as an expansion's, its last ", " counted, so that a list is
+        // refused alike with or without aliases.
+        if (list.size() + 2 > EXPANSION_LIMIT) {
+            print("address length too long.\n");
+            return std::nullopt;
+        }
+        return std::string(list);
+    }
     expansion_t x{lookup, {}, 0};
     if (!expand_list(list, true, x)) return std::nullopt;
     if (x.out.size() >= 2) x.out.resize(x.out.size() - 2);

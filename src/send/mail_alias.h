@@ -19,7 +19,7 @@ using alias_lookup_t = std::function<std::optional<std::string>(std::string_view
 // gives a copy of the list. None for an empty list, for a list or alias value holding a
 // malformed address (its warning is printed), after "alias references too many
 // addresses!\n" (30 levels of aliases) or "address length too long.\n" (more than 512
-// characters).
+// characters, each address counted with its ", "; for a copy too).
 std::optional<std::string> alias_to_address(std::string_view list, const alias_lookup_t& lookup);
 
 // alias_to_address with the current mail aliases.

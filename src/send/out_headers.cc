@@ -204,7 +204,8 @@ long edited_form(std::FILE* letter, const outputs_t& outputs, std::uint32_t flag
     edited_scan_t scan;
     std::string line;
     std::optional<std::string> ended_on;  // the body line that ended the scan
-    while (platform::read_line(letter, line, MAXLINELEN)) {
+    // Whole lines: the tail of a long header line must not end the block as a body line.
+    while (platform::read_line(letter, line, std::string::npos)) {
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         std::size_t end = line.find_last_not_of(" \t");
         line.resize(end == std::string::npos ? 0 : end + 1);
@@ -242,12 +243,14 @@ std::string from_line(std::string_view prefix) {
     return default_from_line(prefix);
 }
 
-std::string set_header(std::string_view prompt, std::string_view current, bool interactive) {
+std::string set_header(std::string_view prompt, std::string_view current, bool interactive,
+                       bool* input_ended) {
+    if (input_ended) *input_ended = false;
     print(prompt);
     flush_output();
     if (!interactive) {
+        // Shown whole: a recipient list is never cut here.
         std::string answer(current);
-        limit_text(&answer);
         print(answer + "\n");
         return answer;
     }
@@ -272,6 +275,7 @@ std::string set_header(std::string_view prompt, std::string_view current, bool i
     if (edit_line(answer, MAXLINELEN) < 0) {
         print("\n");
         answer.clear();
+        if (input_ended) *input_ended = true;
     }
     if (core_state.debug > 1) print("returning (" + answer + ") from set_header\n");
     return answer;

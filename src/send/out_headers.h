@@ -13,8 +13,10 @@
 namespace pelm {
 
 // Prints prompt and returns the header value: current (shown) when not interactive, else
-// a line typed with current offered for editing; "" at the end of input.
-std::string set_header(std::string_view prompt, std::string_view current, bool interactive);
+// a line typed with current offered for editing; "" at the end of input, which also sets
+// *input_ended when given.
+std::string set_header(std::string_view prompt, std::string_view current, bool interactive,
+                       bool* input_ended = nullptr);
 
 // Writes the header block. letter null: the editing form into the letter file (1, or -1
 // when the -h file could not be copied). Otherwise the generated form (EDIT_HDRS clear)

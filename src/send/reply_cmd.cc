@@ -32,11 +32,15 @@ std::optional<std::string> joined(const std::string& list, const std::string& mo
 void gather_reply(const msg_list_t& list, bool all, const std::optional<std::string>& route) {
     std::string& to = send_state.to_list;
     std::string& cc = send_state.cc_list;
+    auto exceeded = [](int n) {
+        print("# recipients exceeded at msg " + std::to_string(n + 1) + "\n");
+    };
     for (int n = 0; n < folder_state.msg_cnt; ++n) {
         if (!list.test(static_cast<std::size_t>(n))) continue;
-        auto more = joined(to, reply_to(n, all));
+        bool cut = false;
+        auto more = joined(to, reply_to(n, all, &cut));
         if (!more) {
-            print("# recipients exceeded at msg " + std::to_string(n + 1) + "\n");
+            exceeded(n);
             break;
         }
         to = *more;
@@ -49,6 +53,11 @@ void gather_reply(const msg_list_t& list, bool all, const std::optional<std::str
             }
         }
         rm_redundant_addrs(&to, &cc);
+        // The message's own recipients did not all fit: what did stays, nothing more comes.
+        if (cut) {
+            exceeded(n);
+            break;
+        }
     }
     while (!cc.empty() && (cc.back() == ' ' || cc.back() == '\t' || cc.back() == ','))
         cc.pop_back();

@@ -107,15 +107,37 @@ std::string sender_text(const reply_message_t& m, const sender_t& sender) {
     return name.empty() ? address : named_address(name, address);
 }
 
-void append_recipients(const reply_message_t& m, std::string* result) {
+// The reply's addresses so far and the length of their joined text.
+struct reply_list_t {
+    std::vector<address_t> addresses;
+    std::size_t length = 0;
+};
+
+// Adds the addresses of text while the joined list stays within REPLY_ROOM: a list is cut
+// only between addresses. An address too long even alone keeps its bare address, without
+// the name. False when some address did not fit (it and the rest are left out).
+bool take_fitting(std::string_view text, reply_list_t* list) {
+    for (address_t& a : split_addresses(text)) {
+        if (a.text.size() > REPLY_ROOM) {
+            a.text = a.address;
+            a.name.clear();
+        }
+        // A name without an address answers no one.
+        if (a.text.empty()) continue;
+        std::size_t grown = list->length + (list->addresses.empty() ? 0 : 2) + a.text.size();
+        if (grown > REPLY_ROOM) return false;
+        list->length = grown;
+        list->addresses.push_back(std::move(a));
+    }
+    return true;
+}
+
+bool append_recipients(const reply_message_t& m, reply_list_t* list) {
     for (const char* name : {"resent-to", "to", "apparently-to", "resent-from"}) {
         auto v = m.header(name);
-        if (!v || v->empty()) continue;
-        if (result->size() + 2 >= REPLY_ROOM) break;
-        std::size_t room = REPLY_ROOM - result->size() - 2;
-        *result += ", ";
-        *result += v->substr(0, room);
+        if (v && !take_fitting(*v, list)) return false;
     }
+    return true;
 }
 
 bool is_file_recipient(std::string_view a) {
@@ -125,9 +147,9 @@ bool is_file_recipient(std::string_view a) {
     return a.size() >= 3 && a[1] == ':' && (a[2] == '/' || a[2] == '\\');
 }
 
-std::vector<address_t> without_files(std::string_view list) {
+std::vector<address_t> without_files(std::vector<address_t> all) {
     std::vector<address_t> kept;
-    for (address_t& a : split_addresses(list))
+    for (address_t& a : all)
         if (!is_file_recipient(a.address)) kept.push_back(std::move(a));
     return kept;
 }
@@ -140,13 +162,15 @@ bool only_separators(std::string_view s) {
 
 }  // namespace
 
-std::string reply_to(const reply_message_t& message, bool all, const reply_settings_t& settings) {
-    std::string result = sender_text(message, find_sender(message, settings));
-    if (all) append_recipients(message, &result);
-    fix_up_addr(&result);
-    std::vector<address_t> addresses = without_files(result);
+std::string reply_to(const reply_message_t& message, bool all, const reply_settings_t& settings,
+                     bool* cut) {
+    reply_list_t list;
+    bool whole = take_fitting(sender_text(message, find_sender(message, settings)), &list);
+    if (whole && all) whole = append_recipients(message, &list);
+    if (cut) *cut = !whole;
+    std::vector<address_t> addresses = without_files(std::move(list.addresses));
     if (addresses.empty()) return {};
-    result = join_addresses(addresses);
+    std::string result = join_addresses(addresses);
     if (settings.metoo) return result;
     const address_t first = addresses.front();
     take_me_off(&result, settings.me);
@@ -155,24 +179,23 @@ std::string reply_to(const reply_message_t& message, bool all, const reply_setti
     return first.name.empty() ? first.address : first.name + " <" + first.address + ">";
 }
 
-std::string reply_to(int n, bool all) {
+std::string reply_to(int n, bool all, bool* cut) {
     reply_message_t message;
-    message.header = [n](std::string_view name) { return header_field(n, name); };
+    // Whole values: a header cut to a line's length could end inside an address.
+    message.header = [n](std::string_view name) { return whole_header_field(n, name); };
     message.from_line = [n] { return msg_get(n, FROM_LINE_MAX); };
     reply_settings_t settings;
     settings.reply_to_hdr = get_var("reply_to_hdr");
     settings.metoo = is_set("metoo");
     settings.me = own_addresses();
     settings.debug = core_state.debug;
-    return reply_to(message, all, settings);
+    return reply_to(message, all, settings, cut);
 }
 
 std::optional<std::string> cc_to(int n) {
-    auto cc = header_field(n, "cc");
+    auto cc = whole_header_field(n, "cc");
     if (!cc) return std::nullopt;
-    std::string list = *cc;
-    fix_up_addr(&list);
-    list = join_addresses(without_files(list));
+    std::string list = join_addresses(without_files(split_addresses(*cc)));
     if (!is_set("metoo")) take_me_off(&list);
     return list;
 }

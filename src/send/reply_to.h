@@ -31,16 +31,21 @@ struct reply_settings_t {
 // The reply address(es) of a message, at most 510 characters before cleaning: the
 // reply_to_hdr headers, else Reply-To, From, Return-Path, else the separator line's
 // sender (with a name found in other headers). With all, the recipients are appended.
-// File and pipe recipients are dropped; the user's own addresses too unless metoo (a list
+// Only whole addresses are taken: one too long even alone keeps its bare address, and
+// once one does not fit it and the rest are left out (*cut, when given, says so). File
+// and pipe recipients are dropped; the user's own addresses too unless metoo (a list
 // left empty then answers the user). "" when the message yields no sender. May print
 // "Warning: message contains no `reply_to_hdr' headers.\n" and address warnings.
-std::string reply_to(const reply_message_t& message, bool all, const reply_settings_t& settings);
+std::string reply_to(const reply_message_t& message, bool all, const reply_settings_t& settings,
+                     bool* cut = nullptr);
 
-// reply_to of message index n of the current folder with the current settings.
-std::string reply_to(int n, bool all);
+// reply_to of message index n of the current folder with the current settings, from the
+// whole values of its headers.
+std::string reply_to(int n, bool all, bool* cut = nullptr);
 
-// The Cc: list of message index n for a reply to all: cleaned, without file recipients,
-// and unless metoo without the user's own addresses. None when it has no Cc: header.
+// The Cc: list of message index n for a reply to all, from the whole Cc: value: cleaned,
+// without file recipients, and unless metoo without the user's own addresses. None when
+// it has no Cc: header.
 std::optional<std::string> cc_to(int n);
 
 // The subject of a reply to message index n: its Subject: with "Re: " in front unless it

@@ -61,13 +61,10 @@ int list_escape(char key, const std::string& arg) {
         fix_up_addr(&more);
         if (!list->empty() && !more.empty()) *list += ", ";
         *list += more;
-        limit_text(list);
         return GO_ON;
     }
     const char* prompt = key == 't' ? "To: " : key == 'c' ? "Cc: " : "Bcc: ";
-    std::string answer = set_header(prompt, *list, true);
-    fix_up_addr(&answer);
-    *list = answer;
+    (void)take_typed_list(list, set_header(prompt, *list, true));
     return GO_ON;
 }
 
@@ -81,21 +78,22 @@ int subject_escape(char, const std::string& arg) {
 int all_headers_escape(char, const std::string&) {
     if (no_header_change()) return GO_ON;
     for (;;) {
-        std::string to = set_header("To: ", send_state.to_list, true);
-        fix_up_addr(&to);
-        if (!to.empty()) {
-            send_state.to_list = to;
+        bool ended = false;
+        std::string to = set_header("To: ", send_state.to_list, true, &ended);
+        std::string fixed = to;
+        fix_up_addr(&fixed);
+        // A refused answer keeps the old list, as the end of input does: input that has
+        // ended cannot supply one.
+        if (!fixed.empty() || ended) {
+            if (!fixed.empty()) (void)take_typed_list(&send_state.to_list, to);
             break;
         }
         print("(There must be a recipient.)\n");
-        // Input that has ended cannot supply one: the old list stays.
-        if (!platform::stdin_is_tty()) break;
     }
     send_state.subject_buf = set_header("Subject: ", send_state.subject_buf, true);
     for (std::string* list : {&send_state.cc_list, &send_state.bcc_list}) {
-        std::string answer = set_header(list == &send_state.cc_list ? "Cc: " : "Bcc: ", *list, true);
-        fix_up_addr(&answer);
-        *list = answer;
+        const char* prompt = list == &send_state.cc_list ? "Cc: " : "Bcc: ";
+        (void)take_typed_list(list, set_header(prompt, *list, true));
     }
     return GO_ON;
 }
@@ -383,7 +381,13 @@ int tilde_escape(const std::string& line) {
     }
     for (const escape_entry_t& e : escape_table) {
         if (e.key != key) continue;
-        int result = e.fn(key, arg);
+        // A list cut at the line editor's limit could end inside an address.
+        bool list_key = key == 't' || key == 'c' || key == 'b';
+        int result = GO_ON;
+        if (list_key && !arg.empty() && filled_line(line) && !(send_state.send_flags & EDIT_HDRS))
+            print("address length too long.\n");
+        else
+            result = e.fn(key, arg);
         if (result != GO_ON) return result;
         if (send_state.letter_fp) std::fseek(letter(), 0, SEEK_END);
         print("(continue editing letter)\n");

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Composing a letter at the terminal: the first Ctrl-C warns, drops the half-typed line
 and keeps the letter; a second one before another line kills the letter and keeps it as
-a dead letter; a termination request while composing keeps it too."""
+a dead letter; a termination request while composing keeps it too, and so does the
+terminal going away, which leaves no temporary file behind."""
 import os
 import signal
 import sys
+import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
@@ -91,6 +93,34 @@ def test_termination_keeps_the_letter(opts, box):
     if status != 15:
         raise AssertionError("exit status %d, expected 15" % status)
     dead_letter_holds(box, b"before the end")
+
+
+def test_hangup_while_sending_keeps_the_letter_and_no_temp_file(opts, box):
+    # The transport is still running when the terminal goes away (a window closed): the
+    # hangup and the end of input arrive at its wait.
+    with open(os.path.join(box.bin, "sendmail"), "a") as f:
+        f.write("sleep 5\n")
+    with session(opts, box) as s:
+        s.expect(PROMPT)
+        s.send("set dot\r")
+        start_letter(s, "going out")
+        s.send(".\r")
+        sent = os.path.join(box.root, "sent", "1.in")
+        deadline = time.monotonic() + 5
+        while not os.path.exists(sent) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        os.close(s.master)
+        s.master = os.open(os.devnull, os.O_RDONLY)  # for the session's own close
+        deadline = time.monotonic() + 5
+        while s.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        status = s.poll()
+    if status != 15:
+        raise AssertionError("exit status %r, expected 15" % status)
+    dead_letter_holds(box, b"going out")
+    left = os.listdir(box.tmp)
+    if left:
+        raise AssertionError("left in the temp directory: %r" % left)
 
 
 if __name__ == "__main__":

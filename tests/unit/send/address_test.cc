@@ -113,13 +113,13 @@ TEST(FixUpAddr, NormalisesSeparators) {
     EXPECT_EQ(list, "Joe <j@x> (Joe) again");
 }
 
-TEST(FixUpAddr, StopsAtWholeAddressBelow510) {
+TEST(FixUpAddr, KeepsALongListWhole) {
     std::string list;
-    for (int i = 0; i < 100; ++i) list += "address" + std::to_string(10 + i) + " ";
+    for (int i = 0; i < 1000; ++i) list += "address" + std::to_string(1000 + i) + " ";
     fix_up_addr(&list);
-    // 9 characters and ", " per address: 46 fit in 509, the 47th would not.
-    EXPECT_EQ(list.size(), 504u);
-    EXPECT_EQ(list.substr(list.size() - 9), "address55");
+    // 11 characters and ", " per address, the last without: nothing is dropped.
+    EXPECT_EQ(list.size(), 1000u * 13 - 2);
+    EXPECT_EQ(list.substr(list.size() - 13), ", address1999");
 }
 
 TEST(FixUpAddr, KeepsWhatCameBeforeAMalformedAddress) {

@@ -96,6 +96,12 @@ TEST_F(AliasToAddressTest, AtMost512Characters) {
     EXPECT_EQ(full->size(), 510u);
     EXPECT_EQ(expand(fifty + "abcdefghijk"), std::nullopt);
     EXPECT_EQ(printed, "address length too long.\n");
+    // Without aliases the copy has the same room: a long list is refused, never cut.
+    std::string copy = fifty + "abcdefghij";
+    EXPECT_EQ(alias_to_address(copy, alias_lookup_t{}), copy);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(alias_to_address(copy + "k", alias_lookup_t{}), std::nullopt);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "address length too long.\n");
 }
 
 TEST(AliasToAddressSettings, ReadsTheMailAliases) {

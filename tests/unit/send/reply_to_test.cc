@@ -29,12 +29,13 @@ protected:
         };
         m.from_line = [this] { return from_line; };
         ::testing::internal::CaptureStdout();
-        std::string r = reply_to(m, all, settings);
+        std::string r = reply_to(m, all, settings, &cut);
         printed = ::testing::internal::GetCapturedStdout();
         return r;
     }
 
     std::string printed;
+    bool cut = false;  // reply_to left addresses out
 };
 
 // ---- Which header answers ----
@@ -119,14 +120,32 @@ TEST_F(ReplyToTest, AllModeAddsRecipientsWithoutTheUser) {
     EXPECT_EQ(reply(false), "bob@x");
 }
 
-TEST_F(ReplyToTest, AllModeStaysWithinItsRoom) {
+TEST_F(ReplyToTest, AllModeStaysWithinItsRoomAtWholeAddresses) {
     std::string many;
     for (int i = 0; i < 80; ++i) many += "user" + std::to_string(100 + i) + "@x, ";
-    headers = {{"from", "bob@x"}, {"to", many}};
+    headers = {{"from", "bob@x"}, {"to", many}, {"apparently-to", "late@z"}};
     std::string r = reply(true);
-    EXPECT_LE(r.size(), 509u);
-    EXPECT_EQ(r.substr(0, 19), "bob@x, user100@x, u");
-    EXPECT_EQ(r.back(), 'x');
+    // "bob@x" and 45 addresses of 9 characters with ", " make 500; a 46th would pass 510.
+    EXPECT_EQ(r.size(), 500u);
+    EXPECT_EQ(r.substr(r.size() - 11), ", user144@x");
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(reply(false), "bob@x");
+    EXPECT_FALSE(cut);
+}
+
+// ---- An address too long for the room ----
+
+TEST_F(ReplyToTest, AnAddressWhoseNameMakesItTooLongKeepsItsAddress) {
+    std::string name(600, 'N');
+    headers = {{"from", name + " <long@example.com>"}};
+    EXPECT_EQ(reply(), "long@example.com");
+    EXPECT_FALSE(cut);
+    headers = {{"reply-to", "ann@x, " + name + " <long@example.com>, bob@y"}};
+    EXPECT_EQ(reply(), "ann@x, long@example.com, bob@y");
+    // An address that is too long by itself answers no one.
+    headers = {{"from", std::string(600, 'a') + "@x"}};
+    EXPECT_EQ(reply(), "");
+    EXPECT_TRUE(cut);
 }
 
 }  // namespace
