@@ -182,9 +182,11 @@ argv_t sending_words(const option_record_t& opt, const std::vector<std::string>&
         mail.push_back("-h");
         mail.push_back(opt.draft);
     }
+    // Each word is one recipient: joined with blanks, "Ann <ann@x>" followed by "bob"
+    // would read as one address with a trailing word, and bob would get nothing.
     std::string addresses;
     for (std::size_t i = first_address; i < words.size(); ++i)
-        addresses += (addresses.empty() ? "" : " ") + words[i];
+        addresses += (addresses.empty() ? "" : ", ") + words[i];
     if (first_address < words.size()) {
         fix_up_addr(&addresses);
         mail.push_back(addresses);
