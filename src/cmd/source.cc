@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/environ.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "settings/settings.h"
 
 namespace pelm {
@@ -44,6 +45,8 @@ bool read_physical(src_reading_t& r, std::string& line, bool* too_long) {
     std::string piece;
     bool any = false;
     while (platform::read_line(r.file, piece, READ_PIECE)) {
+        // A huge file is a long loop like any other: Ctrl-C or a termination ends it.
+        platform::poll();
         any = true;
         if (line.size() < LINE_KEEP_MAX)
             line += piece;
