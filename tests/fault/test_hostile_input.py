@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Hostile input that must neither hang nor crash the program: special files named as a
-folder, an init file or a UUPC file; init files that never end.
+folder, an init file or a UUPC file; init files that never end; regular expressions
+whose cost explodes.
 Every refusal is reported and the session goes on.
 
 Usage: test_hostile_input.py --pelm BIN --lib DIR [--case NAME]
@@ -8,6 +9,7 @@ Usage: test_hostile_input.py --pelm BIN --lib DIR [--case NAME]
 import os
 import signal
 import subprocess
+import tempfile
 import time
 
 import mailcheck as mc
@@ -16,16 +18,48 @@ import mailcheck as mc
 HANG = 60
 
 
-def session(box, pelm, args, commands, env=None, timeout=HANG):
-    """Runs pelm on the commands; a hang fails the test instead of blocking it."""
+# A run that takes more memory than this is stopped before it starves the machine.
+MEMORY_CAP = 2 << 30
+
+
+def resident_bytes(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) * 1024
+    except (FileNotFoundError, ProcessLookupError):
+        pass
+    return 0
+
+
+def session(box, pelm, args, commands, env=None):
+    """Runs pelm on the commands; a hang or a run away with memory fails the test
+    instead of blocking it or the machine."""
     e = mc.env_for(box, ())
     e.update(env or {})
-    try:
-        return subprocess.run([pelm] + args, input=commands, cwd=box.home, env=e,
-                              capture_output=True, timeout=timeout)
-    except subprocess.TimeoutExpired as t:
-        done = subprocess.CompletedProcess(t.cmd, -1, t.stdout or b"", t.stderr or b"")
-        mc.expect(False, "still running after %d s: %r" % (timeout, commands), done)
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen([pelm] + args, stdin=subprocess.PIPE, stdout=out, stderr=err,
+                                cwd=box.home, env=e)
+        proc.stdin.write(commands)
+        proc.stdin.close()
+        deadline = time.monotonic() + HANG
+        trouble = None
+        while proc.poll() is None and trouble is None:
+            if resident_bytes(proc.pid) > MEMORY_CAP:
+                trouble = "took more than %d MB" % (MEMORY_CAP >> 20)
+            elif time.monotonic() > deadline:
+                trouble = "still running after %d s" % HANG
+            else:
+                time.sleep(0.05)
+        if trouble:
+            proc.kill()
+            proc.wait()
+        out.seek(0)
+        err.seek(0)
+        done = subprocess.CompletedProcess(proc.args, proc.returncode, out.read(), err.read())
+    mc.expect(trouble is None, "%s: %r" % (trouble, commands), done)
+    return done
 
 
 def special_files_are_refused(pelm, lib):
@@ -87,5 +121,37 @@ def endless_init_file_is_interruptible(pelm, lib):
             box.remove()
 
 
+def costly_patterns_are_bounded(pelm, lib):
+    box = mc.Sandbox(lib)
+    try:
+        folder = os.path.join(box.home, "f1")
+        with open(folder, "wb") as f:
+            f.write(mc.make_message(1) + mc.make_message(2))
+        stacked = "a" + "+*" * 20
+        cases = [
+            (b"pick -f 'a{1,32767}{1,32767}'",
+             b"pick: expression too complex (a repetition count above 1000, or too large "
+             b"to match): a{1,32767}{1,32767}\n"),
+            (b"pick -f 'x(a{1,100}){1,100}'", b"pick: expression too complex"),
+            # These match the empty text: every message is found.
+            (b"pick -f " + stacked.encode(), b"\n   2  N  sender2@host.example"),
+            (b"pick " + stacked.encode(), b"\n   2  N  sender2@host.example"),
+            (b"!?a{1,32767}{1,32767}?",
+             b"a{1,32767}{1,32767}: search pattern too complex\n"),
+            (b"!a" + b"+" * 40, b": event not found\n"),
+            # These match an empty start: the newest event is found and run again.
+            (b"!a" + b"+*" * 10, b"\necho first\nfirst\n"),
+            (b"!a" + b"+*" * 20, b"\necho first\nfirst\n"),
+        ]
+        for command, words in cases:
+            proc = session(box, pelm, ["-i", "-n!", "-N", "-f", folder],
+                           b"echo first\n" + command + b"\necho alive\n")
+            mc.expect(words in proc.stdout, "%r: %r not printed" % (command, words), proc)
+            mc.expect(b"\nalive\n" in proc.stdout, "%r: the session ended" % command, proc)
+    finally:
+        box.remove()
+
+
 if __name__ == "__main__":
-    mc.main([special_files_are_refused, endless_init_file_is_interruptible])
+    mc.main([special_files_are_refused, endless_init_file_is_interruptible,
+             costly_patterns_are_bounded])
