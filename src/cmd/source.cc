@@ -339,15 +339,6 @@ private:
     int endif_level_ = 0;
 };
 
-// Counts a reading in progress for as long as it runs, the interrupt unwind included.
-class depth_guard_t {
-public:
-    depth_guard_t() { ++source_state.depth; }
-    ~depth_guard_t() { --source_state.depth; }
-    depth_guard_t(const depth_guard_t&) = delete;
-    depth_guard_t& operator=(const depth_guard_t&) = delete;
-};
-
 // ---- Finding the file ----
 
 std::optional<std::string> non_empty_env(std::string_view name) {
@@ -413,7 +404,7 @@ int source_cmd(int argc, argv_t& argv, msg_list_t*) {
     {
         // The file's lines are command lines of their own: no pipe is running for them,
         // and "!" is no history character in them.
-        depth_guard_t nesting;
+        nesting_t nesting(source_state.depth);
         flags_guard_t keep(IGN_BANG | DO_PIPE | IS_PIPE);
         core_state.glob_flags &= ~(DO_PIPE | IS_PIPE);
         core_state.glob_flags |= IGN_BANG;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Hostile input that must neither hang nor crash the program: special files named as a
 folder, an init file or a UUPC file; init files that never end; regular expressions
-whose cost explodes.
+whose cost explodes; command lines that run themselves.
 Every refusal is reported and the session goes on.
 
 Usage: test_hostile_input.py --pelm BIN --lib DIR [--case NAME]
@@ -121,37 +121,57 @@ def endless_init_file_is_interruptible(pelm, lib):
             box.remove()
 
 
-def costly_patterns_are_bounded(pelm, lib):
+def each_session_goes_on(pelm, lib, cases, before=b""):
+    """Runs each (commands, words) case on a folder of two messages, after the line
+    before: the words must be printed and the session must go on. The runs, in order."""
     box = mc.Sandbox(lib)
+    runs = []
     try:
         folder = os.path.join(box.home, "f1")
         with open(folder, "wb") as f:
             f.write(mc.make_message(1) + mc.make_message(2))
-        stacked = "a" + "+*" * 20
-        cases = [
-            (b"pick -f 'a{1,32767}{1,32767}'",
-             b"pick: expression too complex (a repetition count above 1000, or too large "
-             b"to match): a{1,32767}{1,32767}\n"),
-            (b"pick -f 'x(a{1,100}){1,100}'", b"pick: expression too complex"),
-            # These match the empty text: every message is found.
-            (b"pick -f " + stacked.encode(), b"\n   2  N  sender2@host.example"),
-            (b"pick " + stacked.encode(), b"\n   2  N  sender2@host.example"),
-            (b"!?a{1,32767}{1,32767}?",
-             b"a{1,32767}{1,32767}: search pattern too complex\n"),
-            (b"!a" + b"+" * 40, b": event not found\n"),
-            # These match an empty start: the newest event is found and run again.
-            (b"!a" + b"+*" * 10, b"\necho first\nfirst\n"),
-            (b"!a" + b"+*" * 20, b"\necho first\nfirst\n"),
-        ]
-        for command, words in cases:
+        for commands, words in cases:
             proc = session(box, pelm, ["-i", "-n!", "-N", "-f", folder],
-                           b"echo first\n" + command + b"\necho alive\n")
-            mc.expect(words in proc.stdout, "%r: %r not printed" % (command, words), proc)
-            mc.expect(b"\nalive\n" in proc.stdout, "%r: the session ended" % command, proc)
+                           before + commands + b"\necho alive\n")
+            mc.expect(words in proc.stdout, "%r: %r not printed" % (commands, words), proc)
+            mc.expect(b"\nalive\n" in proc.stdout, "%r: the session ended" % commands, proc)
+            runs.append(proc)
     finally:
         box.remove()
+    return runs
+
+
+def costly_patterns_are_bounded(pelm, lib):
+    stacked = b"a" + b"+*" * 20
+    each_session_goes_on(pelm, lib, [
+        (b"pick -f 'a{1,32767}{1,32767}'",
+         b"pick: expression too complex (a repetition count above 1000, or too large "
+         b"to match): a{1,32767}{1,32767}\n"),
+        (b"pick -f 'x(a{1,100}){1,100}'", b"pick: expression too complex"),
+        # These match the empty text: every message is found.
+        (b"pick -f " + stacked, b"\n   2  N  sender2@host.example"),
+        (b"pick " + stacked, b"\n   2  N  sender2@host.example"),
+        (b"!?a{1,32767}{1,32767}?", b"a{1,32767}{1,32767}: search pattern too complex\n"),
+        (b"!a" + b"+" * 40, b": event not found\n"),
+        # These match an empty start: the newest event is found and run again.
+        (b"!a" + b"+*" * 10, b"\necho first\nfirst\n"),
+        (b"!a" + b"+*" * 20, b"\necho first\nfirst\n"),
+    ], before=b"echo first\n")
+
+
+def command_lines_that_run_themselves(pelm, lib):
+    deep = b": commands nested too deeply (more than 100).\n"
+    runs = each_session_goes_on(pelm, lib, [
+        (b"cmd a 'eval a'\na", b"\neval" + deep),
+        (b"set x='eval $x'\neval $x", b"\neval" + deep),
+        (b"cmd b 'p `b`'\nb", b"\np" + deep),
+        (b"cmd c 'eval c'\np `c`", b"\neval" + deep),
+    ])
+    for proc in runs:
+        mc.expect(proc.stdout.count(b"nested too deeply") == 1,
+                  "the refusal is not printed once", proc)
 
 
 if __name__ == "__main__":
     mc.main([special_files_are_refused, endless_init_file_is_interruptible,
-             costly_patterns_are_bounded])
+             costly_patterns_are_bounded, command_lines_that_run_themselves])
