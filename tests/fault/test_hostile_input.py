@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Hostile input that must neither hang nor crash the program: special files named as a
 folder, an init file or a UUPC file; init files that never end; regular expressions
-whose cost explodes; command lines that run themselves.
+whose cost explodes; command lines that run themselves; command lines too long to run.
 Every refusal is reported and the session goes on.
 
 Usage: test_hostile_input.py --pelm BIN --lib DIR [--case NAME]
@@ -172,6 +172,35 @@ def command_lines_that_run_themselves(pelm, lib):
                   "the refusal is not printed once", proc)
 
 
+def over_long_command_lines_run_not_at_all(pelm, lib):
+    refused = b"Command line too long (more than 256 characters): not run.\n"
+    # What these commands print is not what was typed: the editor's echo cannot pass for it.
+    echo = b"echo $v$v$v "
+    cut_at_e = echo + b"y" * 241 + b"; e" + b"cho $w$w$w"  # its 256th character ends "e"
+    fits = echo + b"z" * 244
+    cases = [
+        ([], cut_at_e, [refused], [b"RRR", b"TTT"]),
+        ([], b"echo $v$v$v\\\n" + b"s" * 300, [refused], [b"RRR"]),
+        ([], fits, [b"RRR " + b"z" * 244 + b"\n"], [refused]),
+        # In echo mode the editor ends the line at the limit: its rest is no line of its own.
+        (["-e"], fits + b"; echo $w$w$w", [refused], [b"RRR", b"TTT"]),
+        (["-e"], fits, [b"RRR " + b"z" * 244 + b"\n"], [refused]),
+    ]
+    for args, line, present, absent in cases:
+        box = mc.Sandbox(lib)
+        try:
+            proc = session(box, pelm, ["-i", "-n!", "-S"] + args,
+                           b"set v=R w=T\n" + line + b"\necho alive\n")
+        finally:
+            box.remove()
+        for words in present:
+            mc.expect(words in proc.stdout, "%r: %r not printed" % (line, words), proc)
+        for words in absent:
+            mc.expect(words not in proc.stdout, "%r: %r printed" % (line, words), proc)
+        mc.expect(b"alive\n" in proc.stdout, "%r: the session ended" % line, proc)
+
+
 if __name__ == "__main__":
     mc.main([special_files_are_refused, endless_init_file_is_interruptible,
-             costly_patterns_are_bounded, command_lines_that_run_themselves])
+             costly_patterns_are_bounded, command_lines_that_run_themselves,
+             over_long_command_lines_run_not_at_all])
