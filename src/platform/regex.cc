@@ -2,7 +2,9 @@
 
 #include <re2/re2.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace pelm::platform {
 namespace {
@@ -23,11 +25,62 @@ RE2::Options ere_options() {
     return o;
 }
 
+// Copies the bracket expression that starts at p[i] (just after its "[") to out, with
+// the meaning POSIX gives it; the index after it.
+std::size_t bracket_in_re2_syntax(std::string_view p, std::size_t i, std::string& out) {
+    if (i < p.size() && p[i] == '^') out += p[i++];
+    if (i < p.size() && p[i] == ']') out += p[i++];  // first, it is a member
+    while (i < p.size()) {
+        char c = p[i];
+        if (c == ']') {
+            out += c;
+            return i + 1;
+        }
+        if (c == '[' && i + 1 < p.size() && (p[i + 1] == ':' || p[i + 1] == '.' || p[i + 1] == '=')) {
+            // A class name ("[:alpha:]") is copied whole: its "]" does not end the list.
+            std::size_t close = p.find(std::string{p[i + 1], ']'}, i + 2);
+            std::size_t end = close == std::string_view::npos ? p.size() : close + 2;
+            out.append(p.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        // In a POSIX list a backslash is a member like any other; RE2 would escape with it.
+        if (c == '\\') out += '\\';
+        out += c;
+        ++i;
+    }
+    return i;
+}
+
+// The pattern as RE2 reads it with the meaning regcomp gives it: "\<" and "\>" (the
+// start and end of a word) become word boundaries, and backslashes inside bracket
+// expressions are members of the list.
+std::string in_re2_syntax(std::string_view p) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < p.size()) {
+        char c = p[i];
+        if (c == '\\' && i + 1 < p.size()) {
+            char next = p[i + 1];
+            out += next == '<' || next == '>' ? std::string("\\b") : std::string{c, next};
+            i += 2;
+        } else if (c == '[') {
+            out += c;
+            i = bracket_in_re2_syntax(p, i + 1, out);
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 struct ere_t::compiled_t {
     RE2 re;
-    explicit compiled_t(std::string_view pattern) : re(pattern, ere_options()) {}
+    explicit compiled_t(std::string_view pattern)
+        : re(in_re2_syntax(pattern), ere_options()) {}
 };
 
 ere_t::ere_t() = default;

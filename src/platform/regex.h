@@ -5,8 +5,9 @@
 // (as regcomp's REG_NEWLINE). Matching takes time linear in the text, whatever the
 // pattern: no back-references. A repetition count above 1000 (or nested counts whose
 // product is) and a pattern whose compiled form would pass a fixed memory budget are
-// refused as too complex. \w, \s and \b (as in GNU regcomp) and \d are understood. A NUL
-// byte in the text is an ordinary byte. The library's own diagnostics are never shown.
+// refused as too complex. \w, \s, \b, \< and \> (as in GNU regcomp) and \d are
+// understood; a backslash inside a bracket expression is a member of it, as POSIX says. A
+// NUL byte in the text is an ordinary byte. The library's own diagnostics are never shown.
 #pragma once
 
 #include <memory>

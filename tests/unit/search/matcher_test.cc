@@ -34,6 +34,19 @@ TEST(PickMatcher, ExtendedSyntaxAgainstLines) {
         {"a.c", "abc", false, true},
         {"a\\.c", "abc", false, false},
         {"a\\.c", "a.c", false, true},
+        // GNU word anchors and escapes
+        {"\\<bob\\>", "to bob, cc", false, true},
+        {"\\<bob\\>", "bobby", false, false},
+        {"\\<bob", "kabob", false, false},
+        {"\\w+@\\w", "at bob@host", false, true},
+        // in a bracket expression a backslash is a member, "]" first is one too
+        {"[a\\]", "x\\y", false, true},
+        {"[\\]a]", "\\a]", false, true},
+        {"[\\]a]", "]", false, false},
+        {"[]x]", "]", false, true},
+        {"[^]x]", "]", false, false},
+        {"[[:digit:]]+z", "12z", false, true},
+        {"[[:alpha:]]", "123", false, false},
         // anchors: the line end is not part of the line, LF or CR LF
         {"^From ", "From bob Mon Jan  1\n", false, true},
         {"^bob", "From bob\n", false, false},
