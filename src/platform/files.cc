@@ -61,6 +61,14 @@ bool take_buffered(std::FILE* f, std::string& line, std::size_t room, bool* ende
 bool take_buffered(std::FILE*, std::string&, std::size_t, bool*) { return false; }
 #endif
 
+// The null device reads as an empty file: PELMRC=/dev/null and saving to /dev/null are
+// common idioms, and it can neither hang nor flood a reader.
+bool is_null_device(const struct stat& st) {
+    struct stat null_st;
+    return S_ISCHR(st.st_mode) && ::stat("/dev/null", &null_st) == 0 &&
+           S_ISCHR(null_st.st_mode) && null_st.st_rdev == st.st_rdev;
+}
+
 // Opens an existing file for reading without ever waiting in open() or read(): the open
 // is non-blocking, so a FIFO without a writer or a device cannot hang it, and anything
 // but a regular file is refused before a byte is read (a FIFO could feed the reader
@@ -76,7 +84,7 @@ file_t open_regular(const std::string& host, const char* mode) {
         err = errno;
     else if (S_ISDIR(st.st_mode))
         err = EISDIR;
-    else if (!S_ISREG(st.st_mode))
+    else if (!S_ISREG(st.st_mode) && !is_null_device(st))
         err = NOT_REGULAR_ERROR;
     else if (::fcntl(fd, F_SETFL, flags) != 0)
         err = errno;

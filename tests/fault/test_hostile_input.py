@@ -67,26 +67,27 @@ def special_files_are_refused(pelm, lib):
     try:
         fifo = os.path.join(box.home, "fifo")
         os.mkfifo(fifo)
-        refused = b"Unable to read %s: Not a regular file\n" % fifo.encode()
         proc = session(box, pelm, ["-i", "-n!", "-f", fifo], b"echo alive\n")
-        mc.expect(refused in proc.stdout, "-f FIFO: no refusal", proc)
-        cases = [
-            (b"folder fifo", refused),
-            (b"fo /dev/zero", b"Unable to read /dev/zero: Not a regular file\n"),
-            (b"merge fifo", b"Unable to open fifo: Not a regular file\n"),
-            (b"source fifo", b"Can't open fifo: Not a regular file\n"),
-            (b"source /dev/zero", b"Can't open /dev/zero: Not a regular file\n"),
-        ]
-        for command, words in cases:
-            proc = session(box, pelm, ["-i", "-n!", "-S"], command + b"\necho alive\n")
-            mc.expect(words in proc.stdout, "%r: no refusal" % command, proc)
-            mc.expect(b"\nalive\n" in proc.stdout, "%r: the session ended" % command, proc)
+        mc.expect(b"Unable to read %s: Not a regular file\n" % fifo.encode() in proc.stdout,
+                  "-f FIFO: no refusal", proc)
         for var in ("UUPCUSRRC", "UUPCSYSRC"):
             proc = session(box, pelm, ["-i", "-n!", "-S"], b"echo alive\n", {var: fifo})
             mc.expect(proc.returncode == 1 and proc.stdout == b"Can't open %s\n" % fifo.encode(),
                       "%s naming a FIFO is not refused" % var, proc)
     finally:
         box.remove()
+    # Each refusal leaves the folder of two messages as it was.
+    each_session_goes_on(pelm, lib, [
+        (b"folder fifo", b"Unable to read {HOME}/fifo: Not a regular file\nMsg 1 of 2: "),
+        (b"fo /dev/zero", b"Unable to read /dev/zero: Not a regular file\nMsg 1 of 2: "),
+        (b"merge fifo", b"Unable to open fifo: Not a regular file\n"),
+        (b"source fifo", b"Can't open fifo: Not a regular file\n"),
+        (b"source /dev/zero", b"Can't open /dev/zero: Not a regular file\n"),
+        (b"copy 1 fifo", b"cannot save in \"fifo\": Not a regular file\n"),
+        # The null device reads as an empty file.
+        (b"source /dev/null", b"Msg 1 of 2: source /dev/null\nMsg 1 of 2: "),
+        (b"save 2 /dev/null", b"Appended 1 msg to /dev/null\n"),
+    ], prepare=lambda box: os.mkfifo(os.path.join(box.home, "fifo")))
 
 
 def endless_init_file_is_interruptible(pelm, lib):
@@ -121,16 +122,20 @@ def endless_init_file_is_interruptible(pelm, lib):
             box.remove()
 
 
-def each_session_goes_on(pelm, lib, cases, before=b""):
+def each_session_goes_on(pelm, lib, cases, before=b"", prepare=None):
     """Runs each (commands, words) case on a folder of two messages, after the line
-    before: the words must be printed and the session must go on. The runs, in order."""
+    before: the words ({HOME} stands for the home directory) must be printed and the
+    session must go on. prepare(box) runs first. The runs, in order."""
     box = mc.Sandbox(lib)
     runs = []
     try:
+        if prepare:
+            prepare(box)
         folder = os.path.join(box.home, "f1")
         with open(folder, "wb") as f:
             f.write(mc.make_message(1) + mc.make_message(2))
         for commands, words in cases:
+            words = box.subst(words.decode("latin-1")).encode("latin-1")
             proc = session(box, pelm, ["-i", "-n!", "-N", "-f", folder],
                            before + commands + b"\necho alive\n")
             mc.expect(words in proc.stdout, "%r: %r not printed" % (commands, words), proc)
