@@ -22,7 +22,8 @@ struct line_fit_t {
     bool overflowed = false;  // a character was refused, or dropped, for want of room
     bool cut = false;         // the line ended at max, its rest still unread
 };
-// The same, noting in *fit (which it only adds to) whether the line did not fit.
+// The same, noting in *fit whether the line did not fit: overflowed is only ever set (so
+// one fit can serve a line and its continuations), cut tells of this reading alone.
 int edit_line(std::string& line, std::size_t max, std::size_t start, line_fit_t* fit);
 
 // A command line, which runs only whole: a line that does not fit in max characters is
