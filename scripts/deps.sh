@@ -9,6 +9,8 @@ command -v python3 >/dev/null 2>&1 || need_pkgs="$need_pkgs python3"
 # The install test renders the manual page with man and groff.
 command -v groff >/dev/null 2>&1 || need_pkgs="$need_pkgs groff-base"
 command -v man >/dev/null 2>&1 || need_pkgs="$need_pkgs man-db"
+command -v pkg-config >/dev/null 2>&1 || need_pkgs="$need_pkgs pkg-config"
+[ -f /usr/include/re2/re2.h ] || need_pkgs="$need_pkgs libre2-dev"
 if [ -n "$need_pkgs" ]; then
   echo "installing:$need_pkgs"
   sudo_cmd=""

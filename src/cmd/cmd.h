@@ -35,11 +35,29 @@ struct word_vec_t {
 
 struct cmd_state_t {
     int status_value = 0;      // result of the last command run by do_command
+    int command_depth = 0;     // commands running now, each inside the one before
     std::string output_text;   // text form of the last successful command's output list
     history_list_t history;    // the command lines typed at the prompt
     bool print_only = false;   // the line's ":p" selector: show it, do not run it
 };
 extern cmd_state_t cmd_state;
+
+// Commands that may run inside one another (eval, backquote lists, aliases that call
+// them, sourced files): past this many, exec_argv refuses to run one more.
+inline constexpr int MAX_COMMAND_DEPTH = 100;
+
+// Counts one level of nesting in depth for as long as it lives, the interrupt unwind
+// included.
+class nesting_t {
+public:
+    explicit nesting_t(int& depth) : depth_(depth) { ++depth_; }
+    ~nesting_t() { --depth_; }
+    nesting_t(const nesting_t&) = delete;
+    nesting_t& operator=(const nesting_t&) = delete;
+
+private:
+    int& depth_;
+};
 
 // Splits a line into words. With expansion: "~" words and "$" references expanded, quotes
 // removed, separators marked, and the text after the first ";" kept as one unexpanded word.
@@ -56,6 +74,8 @@ std::optional<word_vec_t> make_command(const std::string& line, word_vec_t* prev
 // Runs a word vector cut at ";" and "|"; returns the last command's result.
 int do_command(word_vec_t vec, msg_list_t* list);
 // Runs one simple command: tables, message list, DOS program, or "command not found".
+// Inside MAX_COMMAND_DEPTH others it prints "%s: commands nested too deeply (more than
+// 100).\n" instead and returns -1.
 int exec_argv(int argc, argv_t& argv, msg_list_t* list);
 void run_dos_command(const argv_t& argv);
 

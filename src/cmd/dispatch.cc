@@ -303,6 +303,14 @@ int exec_argv(int argc, argv_t& argv, msg_list_t* list) {
     // The backslash only kept the name from being taken as a command alias.
     if (argv[0][0] == '\\') argv[0].erase(0, 1);
     if (core_state.debug != 0) print("executing: " + join_words(argv) + "\n");
+    // A command line that runs itself (an alias of eval, a variable that evals itself, a
+    // backquote list calling its own alias) would otherwise recurse until the stack ends.
+    if (cmd_state.command_depth >= MAX_COMMAND_DEPTH) {
+        print(argv[0] + ": commands nested too deeply (more than " +
+              std::to_string(MAX_COMMAND_DEPTH) + ").\n");
+        return -1;
+    }
+    nesting_t nested(cmd_state.command_depth);
     bool armed = !(core_state.glob_flags & IGN_SIGS);
     try {
         return run_words(argv, list);

@@ -223,7 +223,10 @@ std::optional<std::size_t> hist_search(std::string_view text, int& n, const hist
     // The prefix form is the same expression held to the start of the first word.
     platform::ere_t re;
     std::string expression = anywhere ? std::string(pattern) : "^(" + std::string(pattern) + ")";
-    if (!re.compile(expression)) return std::nullopt;
+    platform::ere_compile_t compiled = re.compile(expression);
+    if (compiled == platform::ere_compile_t::too_complex)
+        say(env, std::string(pattern) + ": search pattern too complex\n");
+    if (compiled != platform::ere_compile_t::ok) return std::nullopt;
     if (env.history) {
         const auto& events = env.history->events;
         for (auto it = events.rbegin(); it != events.rend(); ++it) {

@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/environ.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "settings/settings.h"
 
 namespace pelm {
@@ -44,6 +45,8 @@ bool read_physical(src_reading_t& r, std::string& line, bool* too_long) {
     std::string piece;
     bool any = false;
     while (platform::read_line(r.file, piece, READ_PIECE)) {
+        // A huge file is a long loop like any other: Ctrl-C or a termination ends it.
+        platform::poll();
         any = true;
         if (line.size() < LINE_KEEP_MAX)
             line += piece;
@@ -336,15 +339,6 @@ private:
     int endif_level_ = 0;
 };
 
-// Counts a reading in progress for as long as it runs, the interrupt unwind included.
-class depth_guard_t {
-public:
-    depth_guard_t() { ++source_state.depth; }
-    ~depth_guard_t() { --source_state.depth; }
-    depth_guard_t(const depth_guard_t&) = delete;
-    depth_guard_t& operator=(const depth_guard_t&) = delete;
-};
-
 // ---- Finding the file ----
 
 std::optional<std::string> non_empty_env(std::string_view name) {
@@ -414,7 +408,7 @@ int source_cmd(int argc, argv_t& argv, msg_list_t*) {
     {
         // The file's lines are command lines of their own: no pipe is running for them,
         // and "!" is no history character in them.
-        depth_guard_t nesting;
+        nesting_t nesting(source_state.depth);
         flags_guard_t keep(IGN_BANG | DO_PIPE | IS_PIPE);
         core_state.glob_flags &= ~(DO_PIPE | IS_PIPE);
         core_state.glob_flags |= IGN_BANG;

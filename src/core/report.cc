@@ -1,8 +1,8 @@
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "core/core.h"
+#include "platform/files.h"
 
 namespace pelm {
 
@@ -23,7 +23,7 @@ void sys_error(std::string_view text) { sys_error(text, errno); }
 void sys_error(std::string_view text, int err) {
     std::string line(text);
     line += ": ";
-    line += std::strerror(err);
+    line += platform::error_text(err);
     line += '\n';
     print(line);
 }

@@ -293,7 +293,14 @@ void main_loop() {
             (void)check_new_mail();
             print(format_prompt(settings_state.prompt_format));
             std::string line;
-            int n = edit_line(line, MAXPROMPTLINE);
+            bool too_long = false;
+            int n = edit_command_line(line, MAXPROMPTLINE, &too_long);
+            if (too_long) {
+                // Running what fitted would run a different command from the one typed.
+                print("Command line too long (more than " + std::to_string(MAXPROMPTLINE) +
+                      " characters): not run.\n");
+                if (n >= 0) continue;
+            }
             if (n < 0) {
                 auto eof_cmd = get_var("ignoreeof");
                 if (platform::stdin_is_tty() && eof_cmd) {

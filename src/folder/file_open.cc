@@ -40,7 +40,7 @@ struct copy_end_t {
 // Reports a failed read or write on the line that file_copy started.
 int copy_failed(const copy_end_t& end, std::string_view name, int err) {
     if (end.prefixed)
-        print(std::string(std::strerror(err)) + "\n");
+        print(platform::error_text(err) + "\n");
     else
         sys_error(name, err);
     return -1;
@@ -73,7 +73,7 @@ bool open_copy_end(std::string_view name, std::string_view mode, copy_end_t& end
     // Letters written out are mail: a file created here is private like every other.
     end.file = m == "r" ? platform::open_stream(p.path, "r") : mask_fopen(p.path, m.c_str());
     if (!end.file) {
-        print(std::string(std::strerror(errno)) + "\n");
+        print(platform::error_text(errno) + "\n");
         return false;
     }
     end.stream = end.file.get();

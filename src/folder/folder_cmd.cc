@@ -146,6 +146,11 @@ bool choose_new_folder(const std::string& name, folder_request_t& req) {
         sys_error("Unable to read " + *path);
         return false;
     }
+    // Refused before the current folder is written back: it could never be loaded.
+    if (!st->is_regular) {
+        sys_error("Unable to read " + *path, platform::NOT_REGULAR_ERROR);
+        return false;
+    }
     if (platform::file_access_host(*path, platform::ACCESS_WRITE) != 0) req.read_only = true;
     req.path = *path;
     req.size = st->size;

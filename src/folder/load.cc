@@ -308,7 +308,7 @@ public:
             print("Using read-only mode.\n");
             core_state.glob_flags |= READ_ONLY;
         }
-        folder_state.tmpf = platform::open_stream(core_state.tempfile_name, "r");
+        folder_state.tmpf = platform::open_own_stream(core_state.tempfile_name, "r");
         if (!folder_state.tmpf) {
             sys_error("Unable to open " + core_state.tempfile_name + " for reading");
             return -1;

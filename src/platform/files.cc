@@ -62,6 +62,43 @@ bool take_buffered(std::FILE* f, std::string& line, std::size_t room, bool* ende
 bool take_buffered(std::FILE*, std::string&, std::size_t, bool*) { return false; }
 #endif
 
+// The null device reads as an empty file: PELMRC=/dev/null and saving to /dev/null are
+// common idioms, and it can neither hang nor flood a reader.
+bool is_null_device(const struct stat& st) {
+    struct stat null_st;
+    return S_ISCHR(st.st_mode) && ::stat("/dev/null", &null_st) == 0 &&
+           S_ISCHR(null_st.st_mode) && null_st.st_rdev == st.st_rdev;
+}
+
+// Opens an existing file for reading without ever waiting in open() or read(): the open
+// is non-blocking, so a FIFO without a writer or a device cannot hang it, and anything
+// but a regular file is refused before a byte is read (a FIFO could feed the reader
+// forever, /dev/zero would never end). Blocking is restored once the file is known.
+file_t open_regular(const std::string& host, const char* mode) {
+    int flags = open_flags(mode);
+    if (flags < 0) return {};
+    int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode) && !is_null_device(st))
+        err = NOT_REGULAR_ERROR;
+    else if (::fcntl(fd, F_SETFL, flags) != 0)
+        err = errno;
+    std::FILE* f = err == 0 ? ::fdopen(fd, mode) : nullptr;
+    if (!f) {
+        if (err == 0) err = errno;
+        ::close(fd);
+        errno = err;
+        return {};
+    }
+    return file_t(f);
+}
+
 // The open descriptors among the first twenty, highest first: the ones the "open"
 // command reports.
 std::vector<int> open_descriptors() {
@@ -170,6 +207,11 @@ int file_t::close() {
 }
 
 file_t open_stream(std::string_view path, const char* mode) {
+    if (mode[0] == 'r') return open_regular(host_path(path), mode);
+    return open_own_stream(path, mode);
+}
+
+file_t open_own_stream(std::string_view path, const char* mode) {
     std::string m = mode;
     m += 'e';  // close-on-exec
     file_t f(std::fopen(host_path(path).c_str(), m.c_str()));
@@ -181,6 +223,11 @@ file_t open_stream(std::string_view path, const char* mode) {
         return {};
     }
     return f;
+}
+
+std::string error_text(int err) {
+    if (err == NOT_REGULAR_ERROR) return "Not a regular file";
+    return std::strerror(err);
 }
 
 file_t open_overwrite(std::string_view path) {

@@ -3,7 +3,9 @@
 // Host decisions: stdio streams; every descriptor the layer opens is close-on-exec, so
 // outside programs inherit no folder (and no lock with it). New files are created with
 // O_CREAT|O_EXCL and mode 0600 (subject to the umask), which never follows a symlink
-// planted at the name. read_line scans the stream's buffer directly on glibc.
+// planted at the name. Files are opened for reading non-blocking and only when regular
+// (or the null device, which reads as empty), so that a FIFO or a device named as a
+// folder or an init file cannot hang or flood the program. read_line scans the stream's buffer directly on glibc.
 #pragma once
 
 #include <cstdint>
@@ -67,9 +69,20 @@ private:
     std::FILE* f_ = nullptr;
 };
 
+// errno of an open for reading refused because the file is not a regular one (a FIFO,
+// a device, a socket); error_text() names it.
+inline constexpr int NOT_REGULAR_ERROR = 4096;
+// strerror(), and a text for NOT_REGULAR_ERROR.
+std::string error_text(int err);
+
 // fopen() with a stdio mode ("r", "w", "a", "r+", ...), binary always. A directory does
-// not open (errno EISDIR), whatever the mode.
+// not open (errno EISDIR), whatever the mode. The reading modes ("r", "r+") open only a
+// regular file or the null device (errno NOT_REGULAR_ERROR otherwise), and never wait in
+// the open itself.
 file_t open_stream(std::string_view path, const char* mode);
+// open_stream without the regular-file check, for a file the program made itself (the
+// working copy): whatever it is, it is read as it is.
+file_t open_own_stream(std::string_view path, const char* mode);
 // Opens path for writing from its start without cutting it first (created 0666 when
 // missing): a rewrite overwrites the old blocks and cuts what is left with
 // truncate_here, which is much cheaper on a large file than freeing it all up front.

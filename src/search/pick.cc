@@ -257,7 +257,13 @@ int search(int limit, const pick_call_t& call, const msg_list_t& input, msg_list
     platform::ere_t& re = search_state.pick_regexp;
     std::string pattern = pick_pattern(call.expression, call.ignore_case);
     if (!pattern.empty()) {
-        if (!re.compile(pattern)) {
+        platform::ere_compile_t compiled = re.compile(pattern);
+        if (compiled == platform::ere_compile_t::too_complex) {
+            print("pick: expression too complex (a repetition count above 1000, or too "
+                  "large to match): " + pattern + "\n");
+            return -1;
+        }
+        if (compiled != platform::ere_compile_t::ok) {
             print("regcmp error: " + pattern + "\n");
             return -1;
         }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/core.h"
+#include "platform/console.h"
 #include "settings/settings.h"
 #include "term/term.h"
 
@@ -17,7 +18,8 @@ constexpr std::size_t MAX_REQUEST_LINE = 255;
 constexpr int BACKSPACE = 8;
 constexpr int DELETE = 127;
 
-enum class end_t { line, input, wrapped };
+// full: the line ended at its limit, before the end of the line typed.
+enum class end_t { line, input, wrapped, full };
 
 struct editor_t {
     std::string& line;
@@ -26,6 +28,7 @@ struct editor_t {
     int wrap;                      // this call's wrap column: the shared one stays as it is
     const key_map_list_t* maps;    // the maps that apply, or none
     bool escape = false;           // a backslash waits for the next character
+    bool overflowed = false;       // a character was refused because the line was full
 };
 
 // A command abandoned by an interrupt must not leave a macro half played.
@@ -176,6 +179,7 @@ void after_escape(editor_t& e, int c) {
     } else if (e.line.size() < e.max) {
         store(e, c);
     } else {
+        e.overflowed = true;
         bell();
     }
 }
@@ -186,6 +190,7 @@ bool literal_char(editor_t& e, int c) {
         store(e, c);
         return false;
     }
+    e.overflowed = true;
     print("\nWarning: string too long. Truncated at " + std::to_string(e.max) + " chars.");
     flush_output();
     if (!flag(QUOTE_MACRO)) return true;
@@ -212,9 +217,13 @@ int ordinary_char(editor_t& e, int c) {
     }
     if (c == BACKSPACE || c == DELETE) {
         if (!e.line.empty()) erase_last(e.line, &e.wrap);
+        // Someone at the terminal heard the bell and is editing: the line now runs as
+        // they see it. Input that is not typed never earns that trust.
+        if (!from_macro() && platform::stdin_is_tty()) e.overflowed = false;
         return 0;
     }
     if (e.line.size() >= e.max) {
+        e.overflowed = true;
         bell();
         return 0;
     }
@@ -234,7 +243,7 @@ int ordinary_char(editor_t& e, int c) {
 }
 
 // Reads characters up to the end of the line: line, input (the end of input or an
-// interrupt) or wrapped; *failed holds a failed map request's result.
+// interrupt), wrapped or full; *failed holds a failed map request's result.
 end_t read_chars(editor_t& e, int* failed) {
     for (;;) {
         int c = next_input_char();
@@ -246,7 +255,7 @@ end_t read_chars(editor_t& e, int* failed) {
         if (c == '\n' || c == '\r') return end_t::line;
         if (c < 0 || flag(WAS_INTR)) return end_t::input;
         if (literal_input()) {
-            if (literal_char(e, c)) return end_t::line;
+            if (literal_char(e, c)) return end_t::full;
         } else if (int r = ordinary_char(e, c); r < 0) {
             *failed = r;
             return end_t::input;
@@ -278,6 +287,11 @@ int edit_line(std::string& line, std::size_t max) {
 }
 
 int edit_line(std::string& line, std::size_t max, std::size_t start) {
+    line_fit_t fit;
+    return edit_line(line, max, start, &fit);
+}
+
+int edit_line(std::string& line, std::size_t max, std::size_t start, line_fit_t* fit) {
     reset_on_unwind_t unwind;
     flush_output();
     if (line.size() > start) line.resize(start);
@@ -287,6 +301,8 @@ int edit_line(std::string& line, std::size_t max, std::size_t start) {
     int failed = 0;
     end_t end = read_chars(e, &failed);
     flush_output();
+    fit->overflowed = fit->overflowed || e.overflowed;
+    fit->cut = end == end_t::full;
     if (failed < 0) {
         line.resize(start);
         return failed;
@@ -299,13 +315,28 @@ int edit_line(std::string& line, std::size_t max, std::size_t start) {
         echo("\n");
         std::size_t at = line.size() - 1;
         std::string rest;
-        if (edit_line(rest, max > at ? max - at : 0) < 0) return -1;
+        if (edit_line(rest, max > at ? max - at : 0, 0, fit) < 0) return -1;
         line.resize(at);
         line += rest;
         return static_cast<int>(line.size());
     }
     echo("\n");
     return static_cast<int>(line.size());
+}
+
+int edit_command_line(std::string& line, std::size_t max, bool* too_long) {
+    line.clear();
+    line_fit_t fit;
+    int n = edit_line(line, max, 0, &fit);
+    *too_long = fit.overflowed;
+    // A line cut at its limit left its rest unread: that rest is part of the refused
+    // line, not a line of its own.
+    while (n >= 0 && fit.cut) {
+        std::string rest;
+        n = edit_line(rest, max, 0, &fit);
+    }
+    if (*too_long) line.clear();
+    return n < 0 ? n : static_cast<int>(line.size());
 }
 
 }  // namespace pelm

@@ -17,6 +17,20 @@ int edit_line(std::string& line, std::size_t max);
 // the screen.
 int edit_line(std::string& line, std::size_t max, std::size_t start);
 
+// What one reading found about the line's length.
+struct line_fit_t {
+    bool overflowed = false;  // a character was refused, or dropped, for want of room
+    bool cut = false;         // the line ended at max, its rest still unread
+};
+// The same, noting in *fit whether the line did not fit: overflowed is only ever set (so
+// one fit can serve a line and its continuations), cut tells of this reading alone.
+int edit_line(std::string& line, std::size_t max, std::size_t start, line_fit_t* fit);
+
+// A command line, which runs only whole: a line that does not fit in max characters is
+// read to its end (its continuations included) and refused: *too_long is set, line comes
+// back empty, and the result is 0 (-1 when the input ended). Otherwise as edit_line.
+int edit_command_line(std::string& line, std::size_t max, bool* too_long);
+
 // Erases the last character of line, on the screen too; *wrap_column goes back up by one
 // for a control character (shown in two columns) unless it is 0.
 void erase_last(std::string& line, int* wrap_column);

@@ -50,6 +50,17 @@ def test_full_line_rings_the_bell_but_backspace_works(opts, box):
         finish(s)
 
 
+def test_line_past_the_limit_is_not_run(opts, box):
+    with session(opts, box) as s:
+        line = "echo " + "a" * 251
+        # Pasted in one piece: nothing was erased after the bell, so nothing of it runs.
+        s.send(line + "; echo tail\r")
+        check(s.expect(PROMPT), line + "\x07" * 11 + "\r\n"
+              "Command line too long (more than 256 characters): not run.\r\n" + PROMPT,
+              "a line past the limit")
+        finish(s)
+
+
 def test_backslash_continues_the_line(opts, box):
     with session(opts, box) as s:
         s.send("echo one\\\r")

@@ -34,6 +34,19 @@ TEST(PickMatcher, ExtendedSyntaxAgainstLines) {
         {"a.c", "abc", false, true},
         {"a\\.c", "abc", false, false},
         {"a\\.c", "a.c", false, true},
+        // GNU word anchors and escapes
+        {"\\<bob\\>", "to bob, cc", false, true},
+        {"\\<bob\\>", "bobby", false, false},
+        {"\\<bob", "kabob", false, false},
+        {"\\w+@\\w", "at bob@host", false, true},
+        // in a bracket expression a backslash is a member, "]" first is one too
+        {"[a\\]", "x\\y", false, true},
+        {"[\\]a]", "\\a]", false, true},
+        {"[\\]a]", "]", false, false},
+        {"[]x]", "]", false, true},
+        {"[^]x]", "]", false, false},
+        {"[[:digit:]]+z", "12z", false, true},
+        {"[[:alpha:]]", "123", false, false},
         // anchors: the line end is not part of the line, LF or CR LF
         {"^From ", "From bob Mon Jan  1\n", false, true},
         {"^bob", "From bob\n", false, false},
@@ -52,7 +65,7 @@ TEST(PickMatcher, ExtendedSyntaxAgainstLines) {
     for (const match_row_t& row : rows) {
         SCOPED_TRACE(row.pattern + " / " + row.text);
         platform::ere_t re;
-        ASSERT_TRUE(re.compile(row.pattern));
+        ASSERT_EQ(re.compile(row.pattern), platform::ere_compile_t::ok);
         EXPECT_EQ(text_matches(re, row.text, row.ignore_case), row.matches);
     }
 }
@@ -61,13 +74,41 @@ TEST(PickMatcher, BadPatternLeavesNothingCompiled) {
     platform::ere_t re;
     EXPECT_FALSE(re);
     EXPECT_FALSE(re.search("anything"));
-    ASSERT_TRUE(re.compile("good"));
+    ASSERT_EQ(re.compile("good"), platform::ere_compile_t::ok);
     EXPECT_TRUE(re);
     for (const std::string& bad : {"(open"s, "a["s, "*lead"s, "x\0y"s}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(re.compile(bad));
+        EXPECT_EQ(re.compile(bad), platform::ere_compile_t::invalid);
         EXPECT_FALSE(re);
         EXPECT_FALSE(re.search("good"));
+    }
+}
+
+// Counted repetitions multiply what the matcher must build: past the limit a pattern is
+// refused, never compiled. Stacked quantifiers stay cheap, and matching stays linear.
+TEST(PickMatcher, CostIsBounded) {
+    platform::ere_t re;
+    ASSERT_EQ(re.compile("good"), platform::ere_compile_t::ok);
+    for (const std::string& costly :
+         {"a{1,32767}{1,32767}"s, "a{1001}"s, "(a{1,100}){1,100}"s, "((a{1,30}){1,30}){1,30}"s}) {
+        SCOPED_TRACE(costly);
+        EXPECT_EQ(re.compile(costly), platform::ere_compile_t::too_complex);
+        EXPECT_FALSE(re);
+    }
+    std::string stacked = "a";
+    for (int i = 0; i < 20; ++i) stacked += "+*";
+    const std::string long_text(100000, 'x');
+    const match_row_t rows[] = {
+        {"a{1000}", std::string(1000, 'a'), false, true},
+        {stacked, "xay", false, true},
+        {"a" + std::string(40, '+'), "baa", false, true},
+        {"(x+x+)+y", long_text, false, false},
+        {"((((x*)*)*)*)*z", long_text, false, false},
+    };
+    for (const match_row_t& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        ASSERT_EQ(re.compile(row.pattern), platform::ere_compile_t::ok);
+        EXPECT_EQ(text_matches(re, row.text, row.ignore_case), row.matches);
     }
 }
 
