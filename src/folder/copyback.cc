@@ -10,6 +10,7 @@
 #include "folder/folder_state.h"
 #include "folder/load.h"
 #include "folder/lock.h"
+#include "folder/loose.h"
 #include "folder/new_mail.h"
 #include "folder/paths.h"
 #include "platform/platform.h"
@@ -153,13 +154,24 @@ void report_mbox_lost(const char* what, int err) {
 
 void walk(rewrite_t& rw, std::FILE* folder) {
     int last = -1;
+    // A loosely read folder must be read the same way again.
+    loose_layout_t layout([&rw](int i) {
+        return destination(rw, folder_state.msg[i].m_flags) == dest_t::folder;
+    });
+    if (!layout.begin(folder)) {
+        report_folder_lost("WARNING: unable to write back to spool", errno);
+        rw.failed = true;
+        return;
+    }
+    rw.folder_end = std::ftell(folder);
     for (int i = 0; i < folder_state.msg_cnt; ++i) {
         if (i == folder_state.current_msg) rw.new_current = rw.kept;
         dest_t d = destination(rw, folder_state.msg[i].m_flags);
         if (core_state.debug != 0) trace_destination(d, &last, i);
         if (d == dest_t::dropped) continue;
         std::FILE* out = d == dest_t::folder ? folder : rw.mbox.get();
-        if (copy_msg(i, out, UPDATE_STATUS) < 0) {
+        if ((d == dest_t::folder && !layout.before(i, folder)) ||
+            copy_msg(i, out, UPDATE_STATUS) < 0) {
             int err = errno;
             if (d == dest_t::folder) {
                 report_folder_lost("WARNING: unable to write back to spool", err);

@@ -204,6 +204,7 @@ bool copy_one(save_run_t& run, int n) {
     // After a failed copy the file may end inside that message; the next one must not
     // run on in it, unseen.
     bool apart = !run.cut_short || std::fputc('\n', run.out.get()) != EOF;
+    if (apart && !(run.flags & NO_HEADER)) apart = keep_loose_apart(n, run.out.get(), run.out_path);
     int lines = apart ? copy_msg(n, run.out.get(), run.flags) : -1;
     bool ok = lines >= 0 && std::fflush(run.out.get()) == 0;
     int err = errno;
