@@ -170,8 +170,9 @@ void walk(rewrite_t& rw, std::FILE* folder) {
         if (core_state.debug != 0) trace_destination(d, &last, i);
         if (d == dest_t::dropped) continue;
         std::FILE* out = d == dest_t::folder ? folder : rw.mbox.get();
-        if ((d == dest_t::folder && !layout.before(i, folder)) ||
-            copy_msg(i, out, UPDATE_STATUS) < 0) {
+        bool apart = d == dest_t::folder ? layout.before(i, folder)
+                                         : keep_loose_apart(i, out, rw.mbox_path);
+        if (!apart || copy_msg(i, out, UPDATE_STATUS) < 0) {
             int err = errno;
             if (d == dest_t::folder) {
                 report_folder_lost("WARNING: unable to write back to spool", err);
