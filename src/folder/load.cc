@@ -274,8 +274,8 @@ public:
         : mode_(mode), list_(list), index_(index), ro_((core_state.glob_flags & READ_ONLY) != 0),
           loose_(loose), now_(platform::now()), sep_pos_(MAXMSGS + 1, 0) {}
 
-    // The strict reading found no message where the Part would say "does not seem to be
-    // a folder" (and said nothing): the loose reading is tried next.
+    // The strict reading found no message in a first load or a merge of a file that is
+    // not empty, and did not say that it is no folder: the loose reading comes next.
     bool refused() const { return refused_; }
 
     int run(const std::string& path) {
@@ -388,7 +388,7 @@ private:
             }
             std::string_view line = in.piece();
             if (!take_line(in, line, date, loose_only)) return;
-            prev_empty_ = in.line_start() && is_bare_line_end(in.piece());
+            if (loose_) prev_empty_ = in.line_start() && is_bare_line_end(in.piece());
         }
         if (in.error() != 0) read_failed(in.error());
     }
@@ -729,8 +729,8 @@ std::optional<std::string> separator_date(std::string_view line) {
 }
 
 int load_folder(const std::string& path, int mode, msg_list_t* list, int index) {
-    // New mail, merges and edits of a loosely read folder are read loosely; everything
-    // else strictly first, and loosely when that reading refuses the file.
+    // New mail and edits of a loosely read folder are read loosely; first loads and
+    // merges strictly, and loosely when that reading refuses the file.
     bool loose = folder_state.loose && folder_state.msg_cnt > 0 && mode != LOAD_MERGE;
     std::int64_t start = folder_state.msg[folder_state.msg_cnt].m_offset;
     int result;
