@@ -11,6 +11,7 @@
 #include "folder/folder_state.h"
 #include "folder/load.h"
 #include "folder/lock.h"
+#include "folder/loose.h"
 #include "folder/new_mail.h"
 #include "folder/paths.h"
 #include "platform/platform.h"
@@ -159,6 +160,16 @@ void report_mbox_lost(const char* what, int err) {
 
 void walk(rewrite_t& rw, std::FILE* folder) {
     int last = -1;
+    // A loosely read folder must be read the same way again.
+    loose_layout_t layout([&rw](int i) {
+        return destination(rw, folder_state.msg[i].m_flags) == dest_t::folder;
+    });
+    if (!layout.begin(folder)) {
+        report_folder_lost("WARNING: unable to write back to spool", errno);
+        rw.failed = true;
+        return;
+    }
+    rw.folder_end = std::ftell(folder);
     for (int i = 0; i < folder_state.msg_cnt; ++i) {
         if (i == folder_state.current_msg) rw.new_current = rw.kept;
         dest_t d = destination(rw, folder_state.msg[i].m_flags);
@@ -167,7 +178,9 @@ void walk(rewrite_t& rw, std::FILE* folder) {
         std::FILE* out = d == dest_t::folder ? folder : rw.mbox.get();
         // Each message before reached the mbox whole (copy_msg flushes).
         auto mbox_before = d == dest_t::mbox ? platform::stream_status(out) : std::nullopt;
-        if (copy_msg(i, out, UPDATE_STATUS) < 0) {
+        bool apart = d == dest_t::folder ? layout.before(i, folder)
+                                         : keep_loose_apart(i, out, rw.mbox_path);
+        if (!apart || copy_msg(i, out, UPDATE_STATUS) < 0) {
             int err = errno;
             if (d == dest_t::folder) {
                 report_folder_lost("WARNING: unable to write back to spool", err);

@@ -6,6 +6,7 @@
 //   folder/prompt     format_prompt, the prompt formatter
 //   folder/file_open  mask_fopen, reopen_empty, open_file, file_copy, the "open" command
 //   folder/load       load_folder: reading a folder into the table and the working copy
+//   folder/loose      the loose reading of folders the separator rule refuses
 //   folder/msg_access msg_get, header_field and whole_header_field
 //   folder/folder_cmd folder, update, folders, merge, undigest, test_folder
 //   folder/lock       lock_fopen, close_lock, begin_line
@@ -22,6 +23,7 @@
 #include "folder/copyback.h"
 #include "folder/folder_cmd.h"
 #include "folder/load.h"
+#include "folder/loose.h"
 #include "folder/lock.h"
 #include "folder/msg_access.h"
 #include "folder/new_mail.h"

@@ -15,6 +15,7 @@
 #include "folder/folder_state.h"
 #include "folder/load.h"
 #include "folder/lock.h"
+#include "folder/loose.h"
 #include "folder/msg_access.h"
 #include "folder/paths.h"
 #include "folder/status_line.h"
@@ -235,6 +236,15 @@ void choose_current(bool updating) {
         folder_state.current_msg = found >= 0 ? found : 0;
 }
 
+// After the status report of a load that read its file loosely, so that the user knows
+// why its messages may not be where another reading would put them.
+void note_loose_reading() {
+    int n = folder_state.loose_loaded;
+    if (n < 0) return;
+    print("(read with loose \"From \" lines: " + std::to_string(n) + " message" +
+          (n == 1 ? "" : "s") + ")\n");
+}
+
 void set_all(msg_list_t* list) {
     if (!list) return;
     for (int i = 0; i < folder_state.msg_cnt; ++i) list->set(i);
@@ -278,12 +288,14 @@ int folder_cmd(int argc, argv_t& argv, msg_list_t* list) {
                 folder_state.prev_folder.empty() ? req.path : core_state.mailfile;
         core_state.mailfile = req.path;
     }
+    folder_state.loose_loaded = -1;
     if (reload(req, load) != 0) return -1;
     if (!req.updating && folder_state.msg_cnt > 1 &&
         is_spool_mailbox(core_state.mailfile))
         sort_new_folder();
     choose_current(req.updating);
     status_line(0);
+    note_loose_reading();
     if (!req.updating && !req.no_headers && folder_state.msg_cnt > 0 &&
         !(core_state.glob_flags & DO_PIPE))
         run_headers_from(folder_state.current_msg, &core_state.msg_list);
@@ -322,6 +334,7 @@ int merge_cmd(int argc, argv_t& argv, msg_list_t* list) {
         ign_sigs_t quiet;
         // New mail of the current folder still continues where its file was read up to.
         std::int64_t read_up_to = folder_state.msg[folder_state.msg_cnt].m_offset;
+        folder_state.loose_loaded = -1;
         (void)load_folder(*path, LOAD_MERGE, list);
         folder_state.msg[folder_state.msg_cnt].m_offset = read_up_to;
         old = folder_state.last_msg_cnt;
@@ -329,6 +342,7 @@ int merge_cmd(int argc, argv_t& argv, msg_list_t* list) {
         (void)folder_changed();
     }
     status_line(0);
+    note_loose_reading();
     if (!no_headers && !(core_state.glob_flags & DO_PIPE) && folder_state.msg_cnt > old)
         run_headers_from(old, nullptr);
     return 0;
@@ -730,6 +744,9 @@ int test_folder(const std::string& path, const char* question) {
     std::string line;
     int result = 1;
     if (platform::read_line(f.get(), line, MAXLINELEN - 1)) result = separator_date(line) ? 1 : 0;
+    // A file the loose reading would open is a folder too.
+    if (result == 0 && std::fseek(f.get(), 0, SEEK_SET) == 0 && loose_folder_start(f.get()))
+        result = 1;
     (void)f.close();
     if (result == 1 || !question) return result;
     print("\"" + path + "\": " + question + " [n] ");

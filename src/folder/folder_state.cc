@@ -11,6 +11,9 @@ void clear_msg_table() {
     }
     folder_state.msg_cnt = 0;
     folder_state.msg[0].m_offset = 0;
+    // The next load decides the reading again.
+    folder_state.loose = false;
+    folder_state.preamble.clear();
 }
 
 void note_folder_file(const platform::file_status_t& st) {

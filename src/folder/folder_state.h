@@ -58,12 +58,17 @@ struct folder_state_t {
     std::int64_t spool_size = 0;             // the system mailbox's size, as last looked at
     std::int64_t known_spool_size = -1;      // its size when last reported; -1 not yet known
     folder_file_t folder_file;               // the folder's file when the table matched it
+    // The reading of the current folder: the separator rule, or the loose reading of a
+    // file that rule refuses (folder/loose.h), which its new mail and reloads keep.
+    bool loose = false;
+    std::string preamble;  // what the loose reading passed over before the first message
+    int loose_loaded = -1;  // messages the last load read loosely, -1 after a strict load
 };
 
 extern folder_state_t folder_state;
 
-// Empties the table before a folder is loaded: every date released, no records, and the
-// sentinel at the start of the folder.
+// Empties the table before a folder is loaded: every date released, no records, the
+// sentinel at the start of the folder, and no reading chosen yet.
 void clear_msg_table();
 
 // Records st as the current folder's file, as the table now matches it.

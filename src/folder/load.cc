@@ -13,6 +13,7 @@
 #include "folder/dates.h"
 #include "folder/folder_state.h"
 #include "folder/lock.h"
+#include "folder/loose.h"
 #include "folder/msg_access.h"
 #include "platform/platform.h"
 #include "send/send.h"
@@ -190,6 +191,14 @@ public:
         beg_ = b;
         return run;
     }
+    // The piece after the current one when it begins a line, without taking it; empty
+    // otherwise. Valid, like the current piece (which a refill here moves), until the
+    // next call.
+    std::string_view peek() {
+        if (pushed_ || !next_starts_) return {};
+        std::size_t n = piece_length(piece_.size());
+        return std::string_view(buf_.data() + beg_, n);
+    }
     // Reads up to the end of the line the current piece belongs to.
     void skip_line() {
         while (piece_.back() != '\n' && next()) {
@@ -206,25 +215,28 @@ public:
     unsigned refills() const { return refills_; }
 
 private:
-    // Up to and including the next LF, at most one line's length.
-    std::size_t piece_length() {
+    // Up to and including the next LF, at most one line's length. A refill keeps the last
+    // `keep` bytes before the piece in the buffer.
+    std::size_t piece_length(std::size_t keep = 0) {
         for (bool refilled = false;; refilled = true) {
             std::size_t avail = std::min(end_ - beg_, MAXLINELEN);
             const char* at = buf_.data() + beg_;
             if (const void* nl = std::memchr(at, '\n', avail))
                 return static_cast<std::size_t>(static_cast<const char*>(nl) - at) + 1;
             if (avail == MAXLINELEN || eof_ || refilled) return avail;
-            refill();
+            refill(keep);
         }
     }
 
-    void refill() {
+    void refill(std::size_t keep) {
         // Pieces still waiting to be written live in the buffer about to be moved.
         if (writer_) writer_->flush_pending();
         ++refills_;
-        std::memmove(buf_.data(), buf_.data() + beg_, end_ - beg_);
-        end_ -= beg_;
-        beg_ = 0;
+        std::size_t from = beg_ - keep;
+        std::memmove(buf_.data(), buf_.data() + from, end_ - from);
+        end_ -= from;
+        beg_ = keep;
+        if (keep > 0) piece_ = std::string_view(buf_.data(), keep);
         while (end_ < buf_.size()) {
             std::size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
             end_ += got;
@@ -254,9 +266,13 @@ private:
 // One run of load_folder.
 class loader_t {
 public:
-    loader_t(int mode, msg_list_t* list, int index)
+    loader_t(int mode, msg_list_t* list, int index, bool loose)
         : mode_(mode), list_(list), index_(index), ro_((core_state.glob_flags & READ_ONLY) != 0),
-          now_(platform::now()), sep_pos_(MAXMSGS + 1, 0) {}
+          loose_(loose), now_(platform::now()), sep_pos_(MAXMSGS + 1, 0) {}
+
+    // The strict reading found no message in a first load or a merge of a file that is
+    // not empty, and did not say that it is no folder: the loose reading comes next.
+    bool refused() const { return refused_; }
 
     int run(const std::string& path) {
         path_ = path;
@@ -268,6 +284,7 @@ public:
         // The reader has its own buffer; fread goes straight into it.
         std::setvbuf(folder.get(), nullptr, _IONBF, 0);
         std::int64_t start = choose_start();
+        if (loose_) start = loose_start(folder.get(), start);
         resume_pos_ = start;
         if (start > 0 && std::fseek(folder.get(), static_cast<long>(start), SEEK_SET) != 0) {
             sys_error("Unable to read " + path);
@@ -317,6 +334,32 @@ public:
     }
 
 private:
+    // Where a loose reading begins: after a byte-order mark at the very start (kept for
+    // the write-back), and whether the line before the start is an empty one.
+    std::int64_t loose_start(std::FILE* f, std::int64_t start) {
+        if (start == 0) {
+            at_file_start_ = prev_empty_ = true;
+            char head[3];
+            std::size_t n = std::fread(head, 1, sizeof head, f);
+            if (mode_ != LOAD_REPLACE && std::string_view(head, n) == BYTE_ORDER_MARK) {
+                preamble_ = BYTE_ORDER_MARK;
+                return static_cast<std::int64_t>(BYTE_ORDER_MARK.size());
+            }
+            std::rewind(f);
+            return 0;
+        }
+        // New mail: a loose separator must follow an empty line here as anywhere else.
+        std::int64_t from = std::max<std::int64_t>(0, start - 3);
+        char tail[3];
+        std::size_t n = 0;
+        if (std::fseek(f, static_cast<long>(from), SEEK_SET) == 0)
+            n = std::fread(tail, 1, static_cast<std::size_t>(start - from), f);
+        std::string_view t(tail, n);
+        prev_empty_ = (t.size() >= 2 && t.substr(t.size() - 2) == "\n\n") || t == "\n\r\n" ||
+                      (from == 0 && is_bare_line_end(t));
+        return start;
+    }
+
     std::int64_t choose_start() {
         cnt_ = first_ = folder_state.msg_cnt;
         was_empty_ = folder_state.msg_cnt == 0;
@@ -331,20 +374,40 @@ private:
     void read_folder(folder_reader_t& in) {
         while (in.next()) {
             any_line_ = true;
-            std::string_view line = in.piece();
+            bool after_empty = prev_empty_;
             std::optional<std::string> date;
-            if (in.line_start()) date = separator_date_at(line, now_);
-            if (!date) {
-                if (!plain_line(in)) return;
-            } else if (mode_ == LOAD_REPLACE && found_ > 0) {
-                // The edited text stays one message.
-                ++lines_;
-                if (!put(">") || !put_piece(line)) return;
-            } else if (!start_message(in, *date)) {
-                return;
+            bool loose_only = false;
+            if (in.line_start()) {
+                date = separator_date_at(in.piece(), now_);
+                if (!date && loose_ && (after_empty || (found_ == 0 && at_file_start_)) &&
+                    loose_separator(in)) {
+                    date = loose_separator_date(in.piece(), now_).value_or("");
+                    loose_only = true;
+                }
             }
+            std::string_view line = in.piece();
+            if (!take_line(in, line, date, loose_only)) return;
+            if (loose_) prev_empty_ = in.line_start() && is_bare_line_end(in.piece());
         }
         if (in.error() != 0) read_failed(in.error());
+    }
+
+    // "From ", a sender word, the whole line, and a header line right after it.
+    static bool loose_separator(folder_reader_t& in) {
+        std::string_view line = in.piece();
+        return line.back() == '\n' && has_loose_form(line) && begins_header_line(in.peek());
+    }
+
+    // One line (or piece): false when the load stops.
+    bool take_line(folder_reader_t& in, std::string_view line,
+                   const std::optional<std::string>& date, bool loose_only) {
+        if (!date) return plain_line(in);
+        if (mode_ == LOAD_REPLACE && found_ > 0) {
+            // The edited text stays one message.
+            ++lines_;
+            return put(">") && put_piece(line);
+        }
+        return start_message(in, *date, loose_only);
     }
 
     // A line that is not a separator: body text, or what comes before the first message.
@@ -358,10 +421,14 @@ private:
             lines_ += pieces;
             return put_piece(run);
         }
+        if (loose_ && is_blanks_only(in.piece())) {
+            if (mode_ != LOAD_REPLACE) preamble_ += in.piece();
+            return true;
+        }
         return in.piece()[0] == '\n';
     }
 
-    bool start_message(folder_reader_t& in, const std::string& date) {
+    bool start_message(folder_reader_t& in, const std::string& date, bool loose_only) {
         ++found_;
         failed_ = false;
         // At or past the mode's limit: a merge into a table already holding 499 messages
@@ -378,6 +445,10 @@ private:
         std::int64_t offset = in.piece_pos();
         if (!ro_) {
             rewritten = forwarding_chain(in, date);
+            // Merged into a folder that is read strictly, a loose separator would not be
+            // one the next time the folder is read: the message gets a strict one.
+            if (loose_only && mode_ == LOAD_MERGE && !folder_state.loose)
+                rewritten = strict_separator(sep_copy, date);
             if (!end_copy_line()) return false;
             offset = out_.pos();
         }
@@ -467,6 +538,20 @@ private:
         // A separator too long to be read back as one line would not be one next time.
         if (line.size() > MAXLINELEN) return std::nullopt;
         return line;
+    }
+
+    // "From ", the sender and the date in ctime form (the time of the merge when the line
+    // has no date).
+    std::string strict_separator(std::string_view line, const std::string& date) const {
+        std::string sender = list_archive_sender(line).value_or("");
+        if (sender.empty()) {
+            std::size_t b = skip_blanks(line, 5);
+            sender = std::string(word_at(line, b));
+        }
+        std::string strict = "From " + sender + " " +
+                             date_ctime(date.empty() ? std::to_string(now_) + "XXX" : date);
+        // Too long to be read back as one line, it would not be a separator either.
+        return strict.size() > MAXLINELEN ? std::string(line) : strict;
     }
 
     void read_header(folder_reader_t& in, message_t& m) {
@@ -588,6 +673,8 @@ private:
         if (found_ == 0) {
             if (mode_ == LOAD_REPLACE)
                 print("File not left in correct message format.\n");
+            else if (any_line_ && (was_empty_ || mode_ == LOAD_MERGE) && !loose_)
+                refused_ = true;
             else if (any_line_ && (was_empty_ || mode_ == LOAD_MERGE))
                 print("\"" + path + "\" does not seem to be a folder\n");
             else if (!any_line_ && was_empty_)
@@ -596,12 +683,21 @@ private:
         if (mode_ == LOAD_APPEND)
             folder_state.msg[folder_state.msg_cnt].m_offset =
                 limit_hit_ || incomplete_ ? resume_pos_ : in.pos();
+        if (mode_ == LOAD_REPLACE) return;
+        int added = folder_state.msg_cnt - first_;
+        folder_state.loose_loaded = loose_ && added > 0 ? added : -1;
+        // The first load decides how the folder is read from now on.
+        if (mode_ == LOAD_APPEND && was_empty_ && found_ > 0) {
+            folder_state.loose = loose_;
+            folder_state.preamble = loose_ ? preamble_ : std::string();
+        }
     }
 
     const int mode_;
     msg_list_t* const list_;
     const int index_;
     const bool ro_;
+    const bool loose_;           // the loose reading (folder/loose.h)
     const std::time_t now_;
     std::vector<std::int64_t> sep_pos_;  // folder offset of each new message's separator
     copy_writer_t out_;
@@ -618,6 +714,10 @@ private:
     bool limit_hit_ = false;     // the table filled up
     bool incomplete_ = false;    // a read or write error cut the load short
     bool copy_ends_line_ = true; // the working copy's text ends with a line end
+    bool refused_ = false;       // strictly read, not a folder: the loose reading is next
+    bool prev_empty_ = false;    // the line before is an empty one
+    bool at_file_start_ = false; // the reading began at the file's start
+    std::string preamble_;       // what the loose reading passed over before the first message
     std::int64_t resume_pos_ = 0;  // where a stopped load would go on reading the folder
 };
 
@@ -628,8 +728,19 @@ std::optional<std::string> separator_date(std::string_view line) {
 }
 
 int load_folder(const std::string& path, int mode, msg_list_t* list, int index) {
-    loader_t loader(mode, list, index);
-    return loader.run(path);
+    // New mail and edits of a loosely read folder are read loosely; first loads and
+    // merges strictly, and loosely when that reading refuses the file.
+    bool loose = folder_state.loose && folder_state.msg_cnt > 0 && mode != LOAD_MERGE;
+    std::int64_t start = folder_state.msg[folder_state.msg_cnt].m_offset;
+    int result;
+    {
+        loader_t strict(mode, list, index, loose);
+        result = strict.run(path);
+        if (!strict.refused()) return result;
+    }
+    folder_state.msg[folder_state.msg_cnt].m_offset = start;
+    loader_t second(mode, list, index, true);
+    return second.run(path);
 }
 
 }  // namespace pelm

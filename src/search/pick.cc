@@ -198,10 +198,12 @@ bool read_options(const argv_t& argv, std::size_t* at, bool ukdate, bool piped,
 
 // ---- The tests of one message ----
 
-// The sender on the "From " line: the word after its first blank.
+// The sender on the "From " line: the word after its first blank, or the address of the
+// list-archive form.
 std::optional<std::string> first_line_sender(int n) {
     std::optional<std::string> line = msg_get(n, MAXMSGLINE);
     if (!line) return std::nullopt;
+    if (auto joined = list_archive_sender(*line)) return joined;
     std::size_t b = line->find(' ');
     if (b == std::string::npos) return std::nullopt;
     std::size_t e = line->find_first_of(" \t\r\n", b + 1);

@@ -31,6 +31,8 @@ std::string from_line_sender(const reply_message_t& m, int debug) {
     if (!line || line->compare(0, 5, "From ") != 0) return {};
     std::string_view rest = std::string_view(*line).substr(5);
     std::size_t e = rest.find_first_of(" \t\r\n");
+    std::optional<std::string> joined = list_archive_sender(*line);
+    if (joined) rest = *joined, e = std::string_view::npos;
     std::string out;
     if (!from_line_to_address(rest.substr(0, e), &out, debug)) return {};
     return out;

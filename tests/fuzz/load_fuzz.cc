@@ -1,11 +1,14 @@
 // Any bytes as a folder: the load never crashes, and a successful load leaves records that
 // tile the working copy, each beginning with a separator, with every header readable.
+// Read loosely, the messages kept split the same way when read again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/core.h"
 #include "folder/folder_state.h"
@@ -33,19 +36,23 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+// A first load of bytes as the folder; the working copy's text after it, or none when the
+// load failed.
+std::optional<std::string> load_bytes(const std::string& bytes) {
     using namespace pelm;
     const std::string folder = scratch() + "/folder";
     const std::string copy = scratch() + "/m_1.tmp";
     std::ofstream(folder, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::ofstream(copy, std::ios::binary | std::ios::trunc);
     core_state = {};
     folder_state = {};
     core_state.tempfile_name = copy;
     core_state.mailfile = folder;
     clear_msg_table();
-    if (load_folder(folder, LOAD_APPEND) != 1) return 0;
+    if (load_folder(folder, LOAD_APPEND) != 1) return std::nullopt;
     const std::string text = slurp(copy);
     std::int64_t at = 0;
     for (int i = 0; i < folder_state.msg_cnt; ++i) {
@@ -57,5 +64,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)header_field(i, "to");
     }
     if (at != static_cast<std::int64_t>(text.size())) __builtin_trap();
+    return text;
+}
+
+// The message boundaries of the table just loaded.
+std::vector<std::int64_t> boundaries() {
+    std::vector<std::int64_t> b;
+    for (int i = 0; i < pelm::folder_state.msg_cnt; ++i) b.push_back(pelm::folder_state.msg[i].m_offset);
+    return b;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    (void)load_bytes(bytes);
+    // A line of one blank first: the separator rule refuses the file and the loose reading
+    // takes it. Read again, what it kept must split into the same messages, as a folder
+    // written back and opened again does.
+    std::optional<std::string> copy = load_bytes(" \n" + bytes);
+    if (!copy || pelm::folder_state.msg_cnt == 0) return 0;
+    if (!pelm::folder_state.loose || pelm::folder_state.msg_cnt >= pelm::MAXMSGS - 2) return 0;
+    const std::vector<std::int64_t> first = boundaries();
+    std::optional<std::string> again = load_bytes(" \n" + *copy);
+    if (!again || *again != *copy || boundaries() != first) __builtin_trap();
     return 0;
 }

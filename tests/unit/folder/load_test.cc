@@ -217,8 +217,9 @@ TEST_F(Load, EmptyLinesBeforeTheFirstSeparatorAreDropped) {
 TEST_F(Load, NotAFolder) {
     const struct {
         const char* text;
-    } rows[] = {{"\n\n\n"}, {"\r\nFrom bob Wed May  2 12:30:00 1990\n"}, {"Subject: x\n"},
-                {"From bob no date here\n"}};
+    } rows[] = {{"\n\n\n"},           {"  \r\n\t\n"},         {"Subject: x\n"},
+                {"From bob no date here\n"}, {"From \nFrom a\nFrom b\n"}, {"From A\n\nSubject: x\n"},
+                {"From A\nnot a header: x\n"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         reset();
@@ -227,6 +228,81 @@ TEST_F(Load, NotAFolder) {
         EXPECT_EQ(printed, "\"" + folder() + "\" does not seem to be a folder\n");
         EXPECT_EQ(folder_state.msg_cnt, 0);
     }
+}
+
+// ---- The loose reading of files the separator rule refuses ---------------------------------
+
+TEST_F(Load, LooseReadingFindsTheMessagesAndKeepsWhatCameBefore) {
+    const std::string bom = "\xef\xbb\xbf";
+    const struct {
+        const char* name;
+        std::string before;    // passed over
+        std::string messages;  // the working copy
+        int count;
+    } rows[] = {
+        {"byte-order mark", bom, "From A\nSubject: a\n\nx\n", 1},
+        {"blank lines", " \n\t\r\n\r\n", std::string(sep) + "Subject: a\n\nx\n", 1},
+        {"a body line after an empty line and before a header starts a message", "",
+         "From A\nSubject: a\n\nx\n\nFrom the archive\nX-Quoted: y\n\nz\n", 2},
+        {"not after an empty line, or before a non-header, it stays", "",
+         "From A\nSubject: a\n\nx\nFrom B\nSubject: b\n\nFrom C\n\nSubject: c\n", 1},
+        {"strict separators count anywhere", "",
+         "From A\nSubject: a\n\nx\n" + std::string(sep) + "\nb\n", 2},
+        {"a separator longer than a line is none", "",
+         "From A\nSubject: a\n\n\nFrom " + std::string(600, 'x') + "\nSubject: b\n", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        reset();
+        std::string printed;
+        ASSERT_EQ(load(row.before + row.messages, &printed), 1) << printed;
+        EXPECT_EQ(folder_state.msg_cnt, row.count);
+        EXPECT_TRUE(folder_state.loose);
+        EXPECT_EQ(folder_state.loose_loaded, row.count);
+        EXPECT_EQ(folder_state.preamble, row.before);
+        EXPECT_EQ(working_copy(), row.messages);
+        expect_tiling();
+    }
+}
+
+TEST_F(Load, StrictFolderStaysStrict) {
+    const std::string text = message("", "a\n\nFrom the archive\nX-Quoted: y\n");
+    ASSERT_EQ(load(text), 1);
+    EXPECT_EQ(folder_state.msg_cnt, 1);
+    EXPECT_FALSE(folder_state.loose);
+    EXPECT_EQ(folder_state.loose_loaded, -1);
+}
+
+TEST_F(Load, LooseSeparatorDates) {
+    ASSERT_EQ(load("From alice at example.com  Wed Dec  1 08:26:40 2010\nSubject: a\n\n"
+                   "\nFrom B\nDate: Thu, 2 Dec 2010 10:00:00 +0000\n\n"),
+              1);
+    ASSERT_EQ(folder_state.msg_cnt, 2);
+    EXPECT_EQ(folder_state.msg[0].m_date_recv, "1291191960WedUTC");
+    EXPECT_EQ(folder_state.msg[0].m_date_sent, "1291191960WedUTC");
+    EXPECT_EQ(folder_state.msg[1].m_date_recv, "1291284000Thu+0000");
+}
+
+// New mail of a loosely read folder: a loose separator must follow an empty line there
+// too, as a reading of the whole file would require.
+TEST_F(Load, LooseNewMailIsReadLoosely) {
+    const std::string first = "From A\nSubject: a\n\nx\n\n";
+    ASSERT_EQ(load(first), 1);
+    spill(folder(), first + "From B\nSubject: b\n\ny\n");
+    ASSERT_EQ(load_path(folder(), LOAD_APPEND, nullptr), 1);
+    EXPECT_EQ(folder_state.msg_cnt, 2);
+    EXPECT_EQ(folder_state.loose_loaded, 1);
+    expect_tiling();
+}
+
+TEST_F(Load, ReplaceInALooseFolderQuotesWhatWouldSplitIt) {
+    ASSERT_EQ(load("From A\nSubject: a\n\nx\n"), 1);
+    const std::string edited = (dir_ / "edited").string();
+    spill(edited, "From A\nSubject: new\n\nx\n\nFrom B\nSubject: b\n");
+    ASSERT_EQ(load_path(edited, LOAD_REPLACE, nullptr, nullptr, 0), 1);
+    const message_t& m = folder_state.msg[0];
+    EXPECT_EQ(working_copy().substr(m.m_offset, m.m_size),
+              "From A\nSubject: new\n\nx\n\n>From B\nSubject: b\n");
 }
 
 // ---- Records: lines, flags and dates -------------------------------------------------------
@@ -534,7 +610,7 @@ TEST_F(Load, HeaderValueStaysBelowOneLine) {
     EXPECT_NE(to->back(), ',');
 }
 
-TEST_F(Load, TestFolderLooksAtTheFirstLineOnly) {
+TEST_F(Load, TestFolderTakesBothReadings) {
     const struct {
         const char* text;
         int result;
@@ -542,8 +618,12 @@ TEST_F(Load, TestFolderLooksAtTheFirstLineOnly) {
         {"", 1},
         {"From bob Wed May  2 12:30:00 1990\n", 1},
         {"From bob Wed May  2 12:30:00 1990\r\nbody\n", 1},
-        {"\nFrom bob Wed May  2 12:30:00 1990\n", 0},
+        {"\nFrom bob Wed May  2 12:30:00 1990\n", 1},
+        {"\xef\xbb\xbf \nFrom A\nSubject: x\n", 1},
+        {"From alice at example.com  Wed Dec  1 08:26:40 2010\nFrom: a\n", 1},
         {"From bob is not a date\n", 0},
+        {"From A\n\nSubject: x\n", 0},
+        {"  \n\t\n", 0},
         {"Subject: x\n", 0},
     };
     for (const auto& row : rows) {
