@@ -1,6 +1,9 @@
 // The line editor: one line from the console (or redirected input) with echo, erase,
 // tab, backslash escapes, continuation, wrapping while composing, key maps and
-// completion keys. Works in the caller's string; never changes the shared wrap column.
+// completion keys. Keys typed at a terminal also edit within the line (cursor keys,
+// Home, End, Delete, Ctrl-A/B/E/F/K/U/W/L), Ctrl-D on an empty line ends the input, and
+// the line is drawn again after Ctrl-Z. Works in the caller's string; never changes the
+// shared wrap column.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +20,13 @@ int edit_line(std::string& line, std::size_t max);
 // the screen.
 int edit_line(std::string& line, std::size_t max, std::size_t start);
 
-// Erases the last character of line, on the screen too; *wrap_column goes back up by one
-// for a control character (shown in two columns) unless it is 0.
+// edit_line at the command prompt: at a terminal Up and Down (Ctrl-P, Ctrl-N) also walk
+// the history list, the line being typed kept to come back to.
+int edit_command_line(std::string& line, std::size_t max);
+
+// Erases the last character of line, on the screen too (the cursor stands at its end);
+// *wrap_column goes back up by one for a control character (shown in two columns)
+// unless it is 0.
 void erase_last(std::string& line, int* wrap_column);
 
 }  // namespace pelm

@@ -15,7 +15,7 @@ pager_state_t pager_state;
 
 namespace {
 
-constexpr std::int64_t SCREEN_COLUMNS = 80;
+constexpr std::int64_t SCREEN_COLUMNS = 80;  // without a terminal window
 constexpr int CTRL_D = 4;
 // What /bin/sh answers for a command it cannot find or cannot execute.
 constexpr int SH_NOT_FOUND = 127;
@@ -62,9 +62,23 @@ bool accepted_key(int key) {
            key == 'q' || key == 'Q' || key == 'd' || key == 'D';
 }
 
+// The terminal's cursor keys: Down and Enter show a line more, PgDn and the blank a screen.
+int key_of_terminal(int key) {
+    if (key == platform::EDIT_KEY + platform::KEY_DOWN) return '\n';
+    if (key == platform::EDIT_KEY + platform::KEY_PGDN) return ' ';
+    return key;
+}
+
+std::int64_t screen_columns() {
+    std::optional<platform::window_t> window = platform::window_size();
+    return window ? window->cols : SCREEN_COLUMNS;
+}
+
 // -1 when the user quit.
 int act_on_key(int key) {
     pager_state_t& ps = pager_state;
+    // A window resized while the prompt waited pages by its new size from here on.
+    follow_window();
     int crt = settings_state.crt;
     if (key == '\n' || key == '\r') {
         --ps.line_count;
@@ -84,6 +98,7 @@ int act_on_key(int key) {
 
 int internal_write(std::string_view text) {
     pager_state_t& ps = pager_state;
+    const std::int64_t columns = screen_columns();
     while (!text.empty()) {
         std::size_t nl = text.find('\n');
         bool ends_line = nl != std::string_view::npos;
@@ -93,7 +108,7 @@ int internal_write(std::string_view text) {
         ps.char_count += static_cast<std::int64_t>(len);
         if (ends_line) {
             // A long line wraps on the screen and takes that many more lines.
-            if (ps.char_count > SCREEN_COLUMNS) ps.line_count += ps.char_count / SCREEN_COLUMNS;
+            if (ps.char_count > columns) ps.line_count += ps.char_count / columns;
             ps.char_count = 0;
         }
         print(piece);
@@ -118,6 +133,7 @@ void begin(std::optional<std::string_view> command) {
     ps.line_count = 0;
     ps.char_count = 0;
     ps.quit = false;
+    follow_window();
     ps.ign_sigs_was_set = (core_state.glob_flags & IGN_SIGS) != 0;
     core_state.glob_flags |= IGN_SIGS;
     if (!command || !start_external(*command)) start_internal();
@@ -185,8 +201,13 @@ int more_prompt(std::string_view prompt) {
     flush_output();
     int key;
     for (;;) {
-        key = platform::read_key();
+        key = key_of_terminal(platform::read_key());
         if (key < 0 || accepted_key(key)) break;
+        if (key == platform::KEY_RESUMED) {
+            print("\r" + std::string(prompt));
+            flush_output();
+            continue;
+        }
         print_err("\a");
     }
     // The console delivers whole lines in echo mode: the rest of this one is not a key.

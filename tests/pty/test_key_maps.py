@@ -74,8 +74,9 @@ def test_interrupt_drops_the_rest_of_a_macro(opts, box):
 
 def test_a_map_that_types_itself_is_stopped(opts, box):
     with session(opts, box) as s:
-        run(s, "map \\Cb x\\Cb", "")
-        s.send("\x02")
+        # Ctrl-O, not an editing key, which would act before any map.
+        run(s, "map \\Co x\\Co", "")
+        s.send("\x0f")
         s.expect("Macro nested too deeply; input dropped.")
         s.send("\r")
         s.expect(PROMPT)

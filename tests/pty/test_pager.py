@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The internal pager at a terminal: "--more--" after crt (24) screen lines; Enter shows one
-more line, d half a screen, a blank a new screen, q stops; another key rings the bell; the
-prompt is erased before the text goes on; a line longer than 80 columns counts the screen
-lines it wraps to. An outside pager gets the whole message and the console is raw again
-after it."""
+"""The internal pager at a terminal: "--more--" after crt screen lines (the window's rows
+less one: 24 in a window of 25); Enter or Down shows one more line, d half a screen, a
+blank or PgDn a new screen, q stops; another key rings the bell; the prompt is erased
+before the text goes on; a line longer than the window's columns counts the screen lines
+it wraps to. A resize while "--more--" waits pages by the new size from the next page on;
+a crt the user set stays. An outside pager gets the whole message and the console is raw
+again after it."""
 import os
 import sys
 
@@ -27,9 +29,9 @@ def folder(box, body=BODY):
     return path
 
 
-def session(opts, box, body=BODY):
+def session(opts, box, body=BODY, rows=25, cols=80):
     return PtySession([opts.pelm, "-n!", "-S", "-N", "-f", folder(box, body)], env=box.env(),
-                      cwd=box.home)
+                      cwd=box.home, rows=rows, cols=cols)
 
 
 def lines(first, last):
@@ -80,14 +82,50 @@ def test_d_discards_keys_typed_ahead(opts, box):
 
 def test_long_lines_count_their_wraps(opts, box):
     # 200 characters and the newline take three lines of an 80-column screen: after the
-    # four first lines, the seventh long line reaches 25.
-    long_lines = "".join("%d%s\n" % (i, "w" * 199) for i in range(1, 11))
-    with session(opts, box, long_lines) as s:
+    # four first lines, the seventh long line reaches 25. In 120 columns they take two,
+    # and the tenth reaches 24.
+    long_lines = "".join("%d%s\n" % (i, "w" * 199) for i in range(1, 21))
+    for cols, last in ((80, 7), (120, 10)):
+        with session(opts, box, long_lines, cols=cols) as s:
+            s.expect(PROMPT)
+            s.send("type 1\r")
+            seen = s.expect(MORE)
+            if not seen.endswith(("%d%s\r\n%s" % (last, "w" * 199, MORE)).encode()):
+                raise AssertionError("%d columns: first screen ends with %r"
+                                     % (cols, seen[-300:]))
+            s.send("q")
+            s.expect(PROMPT)
+            s.send("x\r")
+            s.wait()
+
+
+def test_the_window_sets_the_page(opts, box):
+    with session(opts, box, rows=20) as s:
         s.expect(PROMPT)
         s.send("type 1\r")
+        # 19 screen lines: the "Message #" line, three header lines and 15 body lines.
         seen = s.expect(MORE)
-        if not seen.endswith(("7" + "w" * 199 + "\r\n" + MORE).encode()):
-            raise AssertionError("first screen ends with %r" % seen[-300:])
+        if not seen.endswith((lines(1, 15) + MORE).encode()) or b"line 16" in seen:
+            raise AssertionError("first screen of a 20-line window: %r" % seen)
+        s.send(" ")
+        check(s.expect(MORE), ERASE + lines(16, 33) + MORE, "second screen")
+        # Down and PgDn are Enter and the blank.
+        s.send("\x1b[B")
+        check(s.expect(MORE), ERASE + lines(34, 34) + MORE, "Down")
+        # The window grows to 30 lines while the prompt waits: the next page has 29.
+        s.resize(30, 80)
+        s.send("\x1b[6~")
+        check(s.expect(MORE), ERASE + lines(35, 62) + MORE, "PgDn after the resize")
+        s.send("q")
+        s.expect(PROMPT)
+        # A crt the user set stays across a resize.
+        s.send("set crt=10\r")
+        s.expect(PROMPT)
+        s.resize(40, 80)
+        s.send("type 1\r")
+        seen = s.expect(MORE)
+        if not seen.endswith((lines(1, 6) + MORE).encode()):
+            raise AssertionError("crt 10 in a 40-line window: %r" % seen)
         s.send("q")
         s.expect(PROMPT)
         s.send("x\r")
