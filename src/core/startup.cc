@@ -293,6 +293,8 @@ void main_loop() {
             print(format_prompt(settings_state.prompt_format));
             std::string line;
             int n = edit_command_line(line, MAXPROMPTLINE);
+            // The window may have changed while the line was typed.
+            follow_window();
             if (n < 0) {
                 auto eof_cmd = get_var("ignoreeof");
                 if (platform::stdin_is_tty() && eof_cmd) {

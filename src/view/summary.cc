@@ -291,8 +291,10 @@ std::string format_hdr(int n, std::string_view fmt, int summary_mode) {
 std::string hdr_line(int n) {
     std::string line = format_hdr(n, settings_state.hdr_format, 1);
     // A line as wide as the window would wrap on it; redirected output keeps it whole.
-    if (std::optional<platform::window_t> window = platform::window_size())
+    if (std::optional<platform::window_t> window = platform::window_size()) {
         cut_to_columns(line, static_cast<std::size_t>(window->cols));
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    }
     return line;
 }
 

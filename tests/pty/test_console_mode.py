@@ -2,7 +2,8 @@
 """The console is raw while pelm reads at its prompt and back in its saved mode whenever
 pelm ends: after quit, after exit, after a termination signal, and when start-up finds no
 mail after raw mode began. Ctrl-C at the prompt abandons the line and shows a new prompt.
-Ctrl-Z stops pelm with the terminal in its saved mode, and "fg" brings raw mode back."""
+Ctrl-Z stops pelm with the terminal in its saved mode, and "fg" brings raw mode back and
+draws the prompt and the half-typed line again, the cursor where it was."""
 import os
 import signal
 import sys
@@ -93,6 +94,16 @@ def test_suspend_restores_and_resume_reenters_raw(opts, box):
         # The reply differs from the typed line that the editor echoes.
         s.send("echo $prog_name\r")
         s.expect("\r\npelm\r\n")
+        # Stopped with a half-typed line and the cursor in it: the line comes back.
+        s.expect(PROMPT)
+        s.send("echo hlf\x1b[D\x1b[D")
+        s.expect("echo hlf\b\b")
+        s.send("\x1a")
+        s.wait_stopped()
+        s.resume()
+        s.expect("\r\x1b[K" + PROMPT + "echo hlf\b\b")
+        s.send("a\r")
+        s.expect("\r\nhalf\r\n")
         s.send("x\r")
         status = s.wait()
         if status != 0:
