@@ -37,6 +37,7 @@ struct editor_t {
     bool escape = false;           // a backslash before the cursor waits for the next character
     std::size_t event = 0;         // 0: the line being typed shown; n: the n-th newest event
     std::string typed{};           // the line being typed, kept while an event is shown
+    bool wrap_waits = false;       // text inserted before the end made the line too long
 };
 
 // A command abandoned by an interrupt must not leave a macro half played.
@@ -214,12 +215,17 @@ void push_literal(std::string_view text) {
 }
 
 // Moves the last word past the wrap column to the next line; true when it did. Text
-// inserted before the cursor counts as the whole line does: what follows the last blank
-// before the wrap column moves on, the cursor going with it to the end.
-bool wrap_line(editor_t& e) {
+// inserted before the end of the line waits (the cursor stays where the user types) until
+// a character is stored or erased at the end, or the line is ended (ending): then what
+// moves on is a whole line of its own.
+bool wrap_line(editor_t& e, bool ending) {
     if (!flag(IS_GETTING) || e.wrap <= 0 || literal_input()) return false;
     auto column = static_cast<std::size_t>(e.wrap);
     if (e.line.size() <= column) return false;
+    if (!ending && e.cursor < e.line.size()) {
+        e.wrap_waits = true;
+        return false;
+    }
     std::size_t blank = column;
     while (blank > 0 && e.line[blank] != ' ') --blank;
     if (e.line[blank] != ' ') return false;
@@ -229,7 +235,8 @@ bool wrap_line(editor_t& e) {
     move_cursor(e, e.line.size());
     while (e.line.size() > keep) erase_last(e.line, &e.wrap);
     e.cursor = e.line.size();
-    push_literal(rest);
+    // Ended by the user, the line's overflow is a line of its own.
+    push_literal(ending ? rest + "\n" : rest);
     return true;
 }
 
@@ -418,7 +425,10 @@ end_t read_chars(editor_t& e, int* failed) {
         bool after_cr = std::exchange(term_state.line_ended_by_cr, false);
         if (c == '\n' && after_cr) continue;
         if (c == '\r') term_state.line_ended_by_cr = true;
-        if (c == '\n' || c == '\r') return end_t::line;
+        if (c == '\n' || c == '\r') {
+            if (e.wrap_waits && wrap_line(e, true)) return end_t::wrapped;
+            return end_t::line;
+        }
         if (c < 0 || flag(WAS_INTR)) return end_t::input;
         bool typed = e.terminal && read_from_keyboard() && !literal_input();
         // Ctrl-D on an empty line is the end of input from the keyboard.
@@ -432,7 +442,7 @@ end_t read_chars(editor_t& e, int* failed) {
             *failed = r;
             return end_t::input;
         }
-        if (wrap_line(e)) return end_t::wrapped;
+        if (wrap_line(e, false)) return end_t::wrapped;
     }
 }
 

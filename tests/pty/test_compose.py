@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Composing a letter at the terminal: Ctrl-D on an empty line ends the letter and it is
 sent (or, with verify set, asked about); the editing keys work in the letter's lines; the
+wrapping waits while text is inserted before the end of a line; the
 first Ctrl-C warns, drops the half-typed line and keeps the letter; a second one before
 another line kills the letter and keeps it as a dead letter; a termination request while
 composing keeps it too."""
@@ -73,6 +74,31 @@ def test_ctrl_d_ends_the_letter(opts, box):
         s.wait()
     transport_got(box, 1, b"To: bob\n\r\nfirst line\r\nSecond line\r\n")
     transport_got(box, 2, b"To: carl\n\r\nverified\r\n")
+
+
+def test_wrapping_after_an_insert(opts, box):
+    # Typed at the end, the word past the wrap column moves on at once; inserted before
+    # the end, the cursor stays where it types and the line wraps when it is ended.
+    with session(opts, box) as s:
+        s.expect(PROMPT)
+        s.send("set wrapcolumn=40\r")
+        s.expect(PROMPT)
+        s.send("mail bob\r")
+        s.expect("To: bob")
+        s.send("the meeting is on Thursday at nine in the hall\r")
+        s.expect("\b \b\r\nthe hall\r\n")
+        s.send("the meeting is on Thursday at nine" + "\x01" + "\x1b[C" * 4 + "big new ")
+        # Each key inserted shows itself and the rest of the line again.
+        s.expect("wmeeting is on Thursday at nine")
+        s.expect(" meeting is on Thursday at nine")
+        s.send("\r")
+        s.expect("\r\nnine\r\n")
+        s.send("\x04")
+        s.expect(PROMPT)
+        s.send("x\r")
+        s.wait()
+    transport_got(box, 1, b"\r\nthe meeting is on Thursday at nine in\r\nthe hall\r\n"
+                  b"the big new meeting is on Thursday at\r\nnine\r\n")
 
 
 def test_one_interrupt_keeps_the_letter(opts, box):
