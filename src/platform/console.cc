@@ -32,6 +32,7 @@ struct console_state_t {
     volatile std::sig_atomic_t raw_on = 0;  // the terminal is (meant to be) in raw mode
     volatile std::sig_atomic_t resumed = 0;  // continued after a stop, not yet reported
     volatile std::sig_atomic_t resized = 1;  // the window must be asked for its size
+    volatile std::sig_atomic_t resize_seen = 0;  // a resize not yet reported as a key
     window_t window{};             // its size when last asked; rows 0: no terminal
     std::string unread;            // bytes read after an ESC that were no sequence
 };
@@ -81,7 +82,10 @@ void on_continue(int) {
     errno = keep_errno;
 }
 
-void on_window_change(int) { console_state.resized = 1; }
+void on_window_change(int) {
+    console_state.resized = 1;
+    console_state.resize_seen = 1;
+}
 
 void on_stop_signal(int) {
     int keep_errno = errno;
@@ -113,10 +117,10 @@ void install_handlers() {
     install(SIGCONT, on_continue, SA_RESTART);
 }
 
-enum class wait_t { input, timed_out, resumed };
+enum class wait_t { input, timed_out, event };
 
 // Waits up to timeout_ms (forever when negative) for input. poll() is never restarted
-// after a signal handler, so a continue after Ctrl-Z ends a wait for a key.
+// after a signal handler, so a continue after Ctrl-Z or a resize ends a wait for a key.
 wait_t wait_for_input(int timeout_ms) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     for (;;) {
@@ -125,7 +129,8 @@ wait_t wait_for_input(int timeout_ms) {
         if (n == 0) return wait_t::timed_out;
         if (errno != EINTR) return wait_t::input;  // let read() report the error
         platform::poll();
-        if (timeout_ms < 0 && console_state.resumed) return wait_t::resumed;
+        if (timeout_ms < 0 && (console_state.resumed || console_state.resize_seen))
+            return wait_t::event;
     }
 }
 
@@ -172,18 +177,25 @@ int read_escape() {
     return ESC;
 }
 
-// True once after a continue in raw mode, which may come while the key is awaited.
-bool resumed() {
-    if (!console_state.resumed &&
-        (!console_state.unread.empty() || wait_for_input(-1) != wait_t::resumed))
-        return false;
-    console_state.resumed = 0;
-    return true;
+// KEY_RESUMED once after a continue in raw mode, KEY_RESIZED once after a resize (each
+// may come while the key is awaited); 0 when a byte is there to read.
+int window_event() {
+    if (!console_state.resumed && !console_state.resize_seen && console_state.unread.empty())
+        (void)wait_for_input(-1);
+    if (console_state.resumed) {
+        console_state.resumed = 0;
+        return KEY_RESUMED;
+    }
+    if (console_state.resize_seen) {
+        console_state.resize_seen = 0;
+        return KEY_RESIZED;
+    }
+    return 0;
 }
 
 int read_terminal_key() {
     for (;;) {
-        if (resumed()) return KEY_RESUMED;
+        if (int event = window_event()) return event;
         int c = next_byte(-1);
         if (c == END_OF_INPUT) return -1;
         if (c == 0) continue;

@@ -28,12 +28,13 @@ void console_init();
 
 // One key: a byte, a function key's DOS scan code alone (F1..F10 ";".."D", F11 and F12
 // 0x85 and 0x86), EDIT_KEY + the scan code for a cursor or editing key (arrows, Home, End,
-// Ins, Del, PgUp, PgDn), or KEY_RESUMED. -1 at end of input.
+// Ins, Del, PgUp, PgDn), KEY_RESUMED or KEY_RESIZED. -1 at end of input.
 // From a terminal: CR arrives as LF, a NUL byte (Ctrl-@) is dropped, an escape sequence
 // becomes its key (translate_escape), one of no DOS key is dropped, and an ESC not
 // followed within 50 ms by the rest of a sequence is ESC itself. KEY_RESUMED comes once
 // after the program was stopped (Ctrl-Z) and continued in raw mode: what the screen
-// showed may be gone. From anything else the bytes come as they are.
+// showed may be gone. KEY_RESIZED comes once after the window's size changed while a key
+// was awaited. From anything else the bytes come as they are.
 // A poll point: a recorded signal is acted on (see signals.h) before and after waiting.
 int read_key();
 // Drops what was typed ahead and not read yet, at a terminal only: redirected input is a
@@ -58,6 +59,7 @@ std::optional<window_t> window_size();
 // read_key's values beyond the bytes.
 inline constexpr int EDIT_KEY = 0x100;
 inline constexpr int KEY_RESUMED = 0x200;
+inline constexpr int KEY_RESIZED = 0x201;
 
 // DOS scan codes of the extended keys.
 inline constexpr int KEY_UP = 0x48, KEY_DOWN = 0x50, KEY_LEFT = 0x4B, KEY_RIGHT = 0x4D,

@@ -46,7 +46,22 @@ void advance(std::size_t columns) {
     line_display_t& d = term_state.display;
     if (columns == 0) return;
     d.column += columns;
-    d.at_margin = d.column % window_columns() == 0;
+    d.at_margin = d.column % d.width == 0;
+}
+
+bool at_margin(const line_display_t& d) { return d.column > 0 && d.column % d.width == 0; }
+
+// Draws prompt and line from the start of the cursor's row, the cursor before
+// line[cursor].
+void draw(std::string_view line, std::size_t cursor) {
+    line_display_t& d = term_state.display;
+    d.width = window_columns();
+    echo(d.prompt);
+    d.column = 0;
+    d.at_margin = false;
+    advance(d.prompt_columns);
+    display_echo(line);
+    display_move(d.prompt_columns + text_columns(line.substr(0, cursor)));
 }
 
 std::string csi(std::size_t n, char final) { return "\x1b[" + std::to_string(n) + final; }
@@ -72,13 +87,14 @@ void display_begin() {
     d.prompt = core_state.output_line;
     d.prompt_columns = output_columns(d.prompt);
     d.column = d.prompt_columns;
-    d.at_margin = d.column > 0 && d.column % window_columns() == 0;
+    d.width = window_columns();
+    d.at_margin = at_margin(d);
 }
 
 void display_at_end(std::string_view line) {
     line_display_t& d = term_state.display;
     d.column = d.prompt_columns + text_columns(line);
-    d.at_margin = d.column > 0 && d.column % window_columns() == 0;
+    d.at_margin = at_margin(d);
 }
 
 std::string shown_text(std::string_view line_text) {
@@ -108,7 +124,7 @@ void display_blanks(std::size_t count) {
 void display_move(std::size_t column) {
     line_display_t& d = term_state.display;
     if (column == d.column) return;
-    const std::size_t width = window_columns();
+    const std::size_t width = d.width;
     // Waiting at the margin the cursor still stands in the last column of the row before.
     std::size_t row = d.column / width;
     std::size_t col = d.column % width;
@@ -138,7 +154,7 @@ void display_move(std::size_t column) {
 
 void display_erase_back(std::size_t columns) {
     line_display_t& d = term_state.display;
-    if (!d.at_margin && d.column % window_columns() >= columns) {
+    if (!d.at_margin && d.column % d.width >= columns) {
         for (std::size_t i = 0; i < columns; ++i) echo("\b \b");
         d.column -= columns;
         return;
@@ -150,14 +166,22 @@ void display_erase_back(std::size_t columns) {
 }
 
 void display_redraw(std::string_view line, std::size_t cursor, bool clear) {
-    line_display_t& d = term_state.display;
     echo(clear ? "\x1b[H\x1b[2J" : "\r\x1b[K");
-    echo(d.prompt);
-    d.column = 0;
-    d.at_margin = false;
-    advance(d.prompt_columns);
-    display_echo(line);
-    display_move(d.prompt_columns + text_columns(line.substr(0, cursor)));
+    draw(line, cursor);
+}
+
+void display_resized(std::string_view line, std::size_t cursor) {
+    line_display_t& d = term_state.display;
+    const std::size_t width = window_columns();
+    if (width == d.width) return;
+    const std::size_t columns = d.prompt_columns + text_columns(line);
+    if (columns < d.width && columns < width) {
+        d.width = width;
+        return;
+    }
+    // Below the cursor's row whatever the terminal made of the old line goes.
+    echo("\r\n\x1b[J");
+    draw(line, cursor);
 }
 
 }  // namespace pelm

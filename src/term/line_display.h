@@ -15,6 +15,7 @@ struct line_display_t {
     std::size_t prompt_columns = 0;  // the columns the prompt takes
     std::size_t column = 0;          // the cursor, from the start of the prompt's row
     bool at_margin = false;          // the cursor waits past the last column to wrap
+    std::size_t width = 80;          // the window's columns the line was drawn for
 };
 
 // Prints text (unless ECHO_FLAG is set) and flushes at once; the display is not told.
@@ -42,5 +43,9 @@ void display_erase_back(std::size_t columns);
 // Draws the prompt and line again on the cursor's row, the cursor before line[cursor];
 // with clear the screen is cleared first.
 void display_redraw(std::string_view line, std::size_t cursor, bool clear);
+// After a resize: a line that takes more than one row at the old or the new width is
+// drawn again on a row of its own below, as terminals rewrap (or not) what they show in
+// their own ways.
+void display_resized(std::string_view line, std::size_t cursor);
 
 }  // namespace pelm

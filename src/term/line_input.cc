@@ -181,6 +181,9 @@ bool editing_key(editor_t& e, int c) {
     case KEY_RESUMED:
         display_redraw(e.line, e.cursor, false);
         break;
+    case KEY_RESIZED:
+        display_resized(e.line, e.cursor);
+        break;
     case EDIT_KEY + KEY_UP: case CTRL_P:
     case EDIT_KEY + KEY_DOWN: case CTRL_N:
         if (e.history) {

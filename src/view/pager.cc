@@ -208,6 +208,7 @@ int more_prompt(std::string_view prompt) {
             flush_output();
             continue;
         }
+        if (key == platform::KEY_RESIZED) continue;
         print_err("\a");
     }
     // The console delivers whole lines in echo mode: the rest of this one is not a key.

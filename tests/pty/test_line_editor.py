@@ -5,7 +5,8 @@ eval -m, and typed bytes reaching the command unchanged. The terminal's editing 
 the terminal sends them: the cursor keys and Ctrl-B/F move within the line and text goes
 in at the cursor, Home/End and Ctrl-A/E, Delete and Ctrl-D under the cursor, Ctrl-U,
 Ctrl-K and Ctrl-W erase, Ctrl-L draws the line again, a backslash makes an editing key a
-literal character; a line longer than the window is edited across its rows; Up and Down
+literal character; a line longer than the window is edited across its rows and drawn again after a resize;
+Up and Down
 walk the history list, keeping the line being typed. Ctrl-D on an empty line is the end
 of input: pelm quits, or with ignoreeof set does what it says. Redirected input (no
 terminal) still reads plain lines, CR LF ending one line, control characters stored."""
@@ -93,8 +94,14 @@ def test_editing_across_rows(opts, box):
             shown = (screen.row(0), screen.row(1), screen.cursor)
             if shown != want:
                 raise AssertionError("after %r: %r" % (keys, shown))
+        # Resized, a line of two rows is drawn again on a row of its own below; one that
+        # fits in a row at both widths stays as it is.
+        s.resize(10, 30)
+        s.expect("\r\r\n\x1b[J" + PROMPT + "echo abcd")
+        s.send("\x7f")
+        s.resize(10, 40)
         s.send("\r")
-        s.expect("\r\nabcd\r\n" + PROMPT)
+        check(s.expect(PROMPT), "\b \b\r\nabc\r\n" + PROMPT, "after the resizes")
         finish(s)
 
 
