@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "core/core.h"
 #include "dos/dos.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr std::int64_t SCREEN_COLUMNS = 80;  // without a terminal window
 constexpr int CTRL_D = 4;
+constexpr std::size_t MAX_PATTERN = 255;
 // What /bin/sh answers for a command it cannot find or cannot execute.
 constexpr int SH_NOT_FOUND = 127;
 constexpr int SH_NOT_EXECUTABLE = 126;
@@ -59,7 +61,22 @@ bool start_external(std::string_view command) {
 
 bool accepted_key(int key) {
     return key == CTRL_D || key == ' ' || key == '\t' || key == '\n' || key == '\r' ||
-           key == 'q' || key == 'Q' || key == 'd' || key == 'D';
+           key == 'q' || key == 'Q' || key == 'd' || key == 'D' ||
+           (key == '/' && platform::stdin_is_tty());
+}
+
+// "/": reads an expression (empty: the last one again) and starts skipping to the next
+// line it matches.
+void start_search() {
+    pager_state_t& ps = pager_state;
+    print("/");
+    std::string pattern;
+    if (edit_line(pattern, MAX_PATTERN) < 0) return;
+    if (!pattern.empty() && !ps.search.compile(pattern)) {
+        print("/" + pattern + ": not a regular expression\n");
+        return;
+    }
+    ps.skipping = static_cast<bool>(ps.search);
 }
 
 // The terminal's cursor keys: Down and Enter show a line more, PgDn and the blank a screen.
@@ -90,9 +107,28 @@ int act_on_key(int key) {
     } else if (key == 'q' || key == 'Q') {
         ps.quit = true;
         return -1;
+    } else if (key == '/') {
+        start_search();
+        ps.line_count = 1;
     } else {
         ps.line_count = 1;
     }
+    return 0;
+}
+
+// Shows a piece of text (the end of a line, or a part of one) and counts the screen lines
+// it takes; -1 when the user quit at the prompt that a full screen brings.
+int show_piece(std::string_view piece, bool ends_line, std::int64_t columns) {
+    pager_state_t& ps = pager_state;
+    ps.char_count += static_cast<std::int64_t>(piece.size());
+    if (ends_line) {
+        // A long line wraps on the screen and takes that many more lines.
+        if (ps.char_count > columns) ps.line_count += ps.char_count / columns;
+        ps.char_count = 0;
+    }
+    print(piece);
+    if (!ends_line) return 0;
+    if (++ps.line_count >= settings_state.crt && act_on_key(more_prompt()) == -1) return -1;
     return 0;
 }
 
@@ -105,15 +141,19 @@ int internal_write(std::string_view text) {
         std::size_t len = ends_line ? nl + 1 : text.size();
         std::string_view piece = text.substr(0, len);
         text.remove_prefix(len);
-        ps.char_count += static_cast<std::int64_t>(len);
-        if (ends_line) {
-            // A long line wraps on the screen and takes that many more lines.
-            if (ps.char_count > columns) ps.line_count += ps.char_count / columns;
-            ps.char_count = 0;
+        if (!ps.skipping) {
+            if (show_piece(piece, ends_line, columns) < 0) return -1;
+            continue;
         }
-        print(piece);
+        ps.skipped.append(piece);
         if (!ends_line) continue;
-        if (++ps.line_count >= settings_state.crt && act_on_key(more_prompt()) == -1) return -1;
+        std::string line = std::exchange(ps.skipped, std::string());
+        if (!ps.search.search(std::string_view(line).substr(0, line.size() - 1))) continue;
+        // The line found comes first on the next screen.
+        ps.skipping = false;
+        print("...skipping\n");
+        ps.line_count = 1;
+        if (show_piece(line, true, columns) < 0) return -1;
     }
     return 0;
 }
@@ -133,6 +173,8 @@ void begin(std::optional<std::string_view> command) {
     ps.line_count = 0;
     ps.char_count = 0;
     ps.quit = false;
+    ps.skipping = false;
+    ps.skipped.clear();
     follow_window();
     ps.ign_sigs_was_set = (core_state.glob_flags & IGN_SIGS) != 0;
     core_state.glob_flags |= IGN_SIGS;
@@ -167,6 +209,8 @@ int end() {
     pager_state_t& ps = pager_state;
     if (ps.depth == 0 || --ps.depth > 0) return 0;
     int result = ps.external && !finish_external() ? -1 : 0;
+    if (ps.skipping) print("Pattern not found\n");
+    ps.skipping = false;
     if (ps.echo_was_set) {
         cooked_mode();
         core_state.glob_flags |= ECHO_FLAG;

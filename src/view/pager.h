@@ -1,4 +1,5 @@
-// The pager: the internal one stops every crt screen lines with "--more--"; an outside
+// The pager: the internal one stops every crt screen lines with "--more--" (at a terminal
+// "/" there skips to the next line matching an expression); an outside
 // program (variable pager) gets the whole text on its standard input through a write pipe
 // when the pager ends; none of the text is kept in memory. One pager at a time; do_pager
 // and more_prompt are declared in view/view.h. Owns the pager state below; changes
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/regex.h"
 #include "view/view.h"
 
 namespace pelm {
@@ -23,6 +25,9 @@ struct pager_state_t {
     bool quit = false;             // the user answered q
     bool echo_was_set = false;     // ECHO_FLAG at the start, put back at the end
     bool ign_sigs_was_set = false; // IGN_SIGS at the start, put back at the end
+    platform::ere_t search;        // "/": the last expression searched for
+    bool skipping = false;         // lines are dropped until one matches search
+    std::string skipped;           // the line being skipped, up to its newline
 };
 extern pager_state_t pager_state;
 

@@ -4,7 +4,8 @@ less one: 24 in a window of 25); Enter or Down shows one more line, d half a scr
 blank or PgDn a new screen, q stops; another key rings the bell; the prompt is erased
 before the text goes on; a line longer than the window's columns counts the screen lines
 it wraps to. A resize while "--more--" waits pages by the new size from the next page on;
-a crt the user set stays. An outside pager gets the whole message and the console is raw
+a crt the user set stays. At a terminal "/" skips to the next line matching an
+expression. An outside pager gets the whole message and the console is raw
 again after it."""
 import os
 import sys
@@ -38,6 +39,13 @@ def lines(first, last):
     return "".join("line %02d\r\n" % i for i in range(first, last + 1))
 
 
+def first_screen(s):
+    """At the prompt: shows message 1; returns the output up to the first "--more--"."""
+    s.expect(PROMPT)
+    s.send("type 1\r")
+    return s.expect(MORE)
+
+
 def check(seen, want, what):
     if seen != want.encode("latin-1"):
         raise AssertionError("%s: expected %r, got %r" % (what, want, seen))
@@ -66,11 +74,27 @@ def test_more_keys(opts, box):
         s.wait()
 
 
+def test_search_forward(opts, box):
+    with session(opts, box) as s:
+        first_screen(s)
+        # "/" asks for an expression; the lines before the first it matches are skipped.
+        s.send("/")
+        s.expect(ERASE + "/")
+        s.send("5$\r")
+        check(s.expect(MORE), "5$\r\n...skipping\r\n" + lines(25, 47) + MORE, "skipped to 25")
+        # Empty: the same expression again, from the line after the screen.
+        s.send("/\r")
+        check(s.expect(MORE), ERASE + "/\r\n...skipping\r\n" + lines(55, 77) + MORE,
+              "searched again")
+        s.send("/nowhere\r")
+        s.expect("Pattern not found\r\n" + PROMPT)
+        s.send("x\r")
+        s.wait()
+
+
 def test_d_discards_keys_typed_ahead(opts, box):
     with session(opts, box) as s:
-        s.expect(PROMPT)
-        s.send("type 1\r")
-        s.expect(MORE)
+        first_screen(s)
         # The q typed right behind the d was meant for a screen that has not come yet.
         s.send("dq")
         check(s.expect(MORE), ERASE + lines(21, 33) + MORE, "d with a q behind it")
