@@ -19,6 +19,9 @@ namespace {
 constexpr std::int64_t SCREEN_COLUMNS = 80;  // without a terminal window
 constexpr int CTRL_D = 4;
 constexpr std::size_t MAX_PATTERN = 255;
+// What "b" can go back over: the last lines shown, up to so many and so much text.
+constexpr std::size_t MAX_KEPT_LINES = 1000;
+constexpr std::size_t MAX_KEPT_BYTES = 1 << 20;
 // What /bin/sh answers for a command it cannot find or cannot execute.
 constexpr int SH_NOT_FOUND = 127;
 constexpr int SH_NOT_EXECUTABLE = 126;
@@ -62,7 +65,61 @@ bool start_external(std::string_view command) {
 bool accepted_key(int key) {
     return key == CTRL_D || key == ' ' || key == '\t' || key == '\n' || key == '\r' ||
            key == 'q' || key == 'Q' || key == 'd' || key == 'D' ||
-           (key == '/' && platform::stdin_is_tty());
+           ((key == '/' || key == 'b' || key == 'B') && platform::stdin_is_tty());
+}
+
+std::int64_t lines_shown() {
+    const pager_state_t& ps = pager_state;
+    return ps.kept_first + static_cast<std::int64_t>(ps.kept.size());
+}
+
+void keep_line(std::string line) {
+    pager_state_t& ps = pager_state;
+    ps.kept_bytes += line.size();
+    ps.kept.push_back(std::move(line));
+    while (ps.kept.size() > MAX_KEPT_LINES || (ps.kept.size() > 1 && ps.kept_bytes > MAX_KEPT_BYTES)) {
+        ps.kept_bytes -= ps.kept.front().size();
+        ps.kept.pop_front();
+        ++ps.kept_first;
+    }
+}
+
+// Shows kept lines [from, to) again.
+void show_kept(std::int64_t from, std::int64_t to) {
+    const pager_state_t& ps = pager_state;
+    for (std::int64_t i = from; i < to; ++i)
+        print(ps.kept[static_cast<std::size_t>(i - ps.kept_first)]);
+}
+
+// "b": pages back over the kept lines and forward again; returns the key that goes on
+// with the text once the screen shows its last lines again (or q, or "/"). A screen
+// shows crt lines; a page back or forward moves by one less.
+int browse_back(int key) {
+    const pager_state_t& ps = pager_state;
+    const std::int64_t screen = std::max(settings_state.crt, 1);
+    const std::int64_t page = std::max(screen - 1, std::int64_t{1});
+    const std::int64_t shown = lines_shown();
+    std::int64_t end = shown;  // the screen shows the lines before end
+    for (;; key = more_prompt()) {
+        if (key < 0 || key == 'q' || key == 'Q' || key == '/') return key;
+        if (key == 'b' || key == 'B') {
+            std::int64_t back = std::max(end - page, std::min(ps.kept_first + screen, shown));
+            if (back >= end) {
+                print_err("\a");
+                continue;
+            }
+            end = back;
+            show_kept(std::max(end - screen, ps.kept_first), end);
+            continue;
+        }
+        if (end == shown) return key;
+        std::int64_t more = key == '\n' || key == '\r'                  ? 1
+                            : key == 'd' || key == 'D' || key == CTRL_D ? page / 2
+                                                                        : page;
+        std::int64_t to = std::min(end + std::max<std::int64_t>(more, 1), shown);
+        show_kept(end, to);
+        end = to;
+    }
 }
 
 // "/": reads an expression (empty: the last one again) and starts skipping to the next
@@ -79,10 +136,12 @@ void start_search() {
     ps.skipping = static_cast<bool>(ps.search);
 }
 
-// The terminal's cursor keys: Down and Enter show a line more, PgDn and the blank a screen.
+// The terminal's cursor keys: Down and Enter show a line more, PgDn and the blank a
+// screen, PgUp and b go back one.
 int key_of_terminal(int key) {
     if (key == platform::EDIT_KEY + platform::KEY_DOWN) return '\n';
     if (key == platform::EDIT_KEY + platform::KEY_PGDN) return ' ';
+    if (key == platform::EDIT_KEY + platform::KEY_PGUP) return 'b';
     return key;
 }
 
@@ -96,6 +155,7 @@ int act_on_key(int key) {
     pager_state_t& ps = pager_state;
     // A window resized while the prompt waited pages by its new size from here on.
     follow_window();
+    if (key == 'b' || key == 'B') key = browse_back(key);
     int crt = settings_state.crt;
     if (key == '\n' || key == '\r') {
         --ps.line_count;
@@ -127,7 +187,11 @@ int show_piece(std::string_view piece, bool ends_line, std::int64_t columns) {
         ps.char_count = 0;
     }
     print(piece);
-    if (!ends_line) return 0;
+    if (!ends_line) {
+        ps.partial.append(piece);
+        return 0;
+    }
+    keep_line(std::exchange(ps.partial, std::string()) + std::string(piece));
     if (++ps.line_count >= settings_state.crt && act_on_key(more_prompt()) == -1) return -1;
     return 0;
 }
@@ -175,6 +239,10 @@ void begin(std::optional<std::string_view> command) {
     ps.quit = false;
     ps.skipping = false;
     ps.skipped.clear();
+    ps.kept.clear();
+    ps.kept_bytes = 0;
+    ps.kept_first = 0;
+    ps.partial.clear();
     follow_window();
     ps.ign_sigs_was_set = (core_state.glob_flags & IGN_SIGS) != 0;
     core_state.glob_flags |= IGN_SIGS;

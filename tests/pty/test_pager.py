@@ -4,8 +4,8 @@ less one: 24 in a window of 25); Enter or Down shows one more line, d half a scr
 blank or PgDn a new screen, q stops; another key rings the bell; the prompt is erased
 before the text goes on; a line longer than the window's columns counts the screen lines
 it wraps to. A resize while "--more--" waits pages by the new size from the next page on;
-a crt the user set stays. At a terminal "/" skips to the next line matching an
-expression. An outside pager gets the whole message and the console is raw
+a crt the user set stays. At a terminal "b" (PgUp) goes back a page and "/" skips to the next
+line matching an expression. An outside pager gets the whole message and the console is raw
 again after it."""
 import os
 import sys
@@ -88,6 +88,35 @@ def test_search_forward(opts, box):
               "searched again")
         s.send("/nowhere\r")
         s.expect("Pattern not found\r\n" + PROMPT)
+        s.send("x\r")
+        s.wait()
+
+
+def test_back_a_page(opts, box):
+    head = "Message #1 (83 lines)\r\n" + HEAD.replace("\n", "\r\n")
+    with session(opts, box) as s:
+        first_screen(s)
+        # Nothing before the first screen: the bell.
+        s.send("b")
+        if b"\x07" not in s.read_for(0.3):
+            raise AssertionError("no bell for b on the first screen")
+        s.send(" ")
+        check(s.expect(MORE), ERASE + lines(21, 43) + MORE, "second screen")
+        # b and PgUp show the screen before again, as far as the start.
+        s.send("\x1b[5~")
+        check(s.expect(MORE), ERASE + head + lines(1, 20) + MORE, "PgUp")
+        s.send("b")
+        if b"\x07" not in s.read_for(0.3):
+            raise AssertionError("no bell for b at the start")
+        # Forward again over what was shown, then on with the text.
+        s.send(" ")
+        check(s.expect(MORE), ERASE + lines(21, 43) + MORE, "forward again")
+        s.send("\r")
+        check(s.expect(MORE), ERASE + lines(44, 44) + MORE, "on with the text")
+        s.send(" ")
+        check(s.expect(MORE), ERASE + lines(45, 67) + MORE, "a screen more")
+        s.send("q")
+        s.expect(PROMPT)
         s.send("x\r")
         s.wait()
 
