@@ -68,6 +68,11 @@ bool accepted_key(int key) {
            ((key == '/' || key == 'b' || key == 'B') && platform::stdin_is_tty());
 }
 
+std::int64_t screen_columns() {
+    std::optional<platform::window_t> window = platform::window_size();
+    return window ? window->cols : SCREEN_COLUMNS;
+}
+
 std::int64_t lines_shown() {
     const pager_state_t& ps = pager_state;
     return ps.kept_first + static_cast<std::int64_t>(ps.kept.size());
@@ -91,32 +96,63 @@ void show_kept(std::int64_t from, std::int64_t to) {
         print(ps.kept[static_cast<std::size_t>(i - ps.kept_first)]);
 }
 
+// The screen rows kept line i takes, counted as the pager counts them.
+std::int64_t rows_of(std::int64_t i, std::int64_t columns) {
+    const pager_state_t& ps = pager_state;
+    auto size = static_cast<std::int64_t>(ps.kept[static_cast<std::size_t>(i - ps.kept_first)].size());
+    return 1 + (size > columns ? size / columns : 0);
+}
+
+// Where the kept lines before end that fill at most rows screen rows begin (one line at
+// least, when there is one).
+std::int64_t rows_before(std::int64_t end, std::int64_t rows, std::int64_t columns) {
+    std::int64_t start = end;
+    while (start > pager_state.kept_first) {
+        rows -= rows_of(start - 1, columns);
+        if (rows < 0 && start != end) break;
+        --start;
+    }
+    return start;
+}
+
+// Where the kept lines from start that fill at most rows screen rows end.
+std::int64_t rows_after(std::int64_t start, std::int64_t rows, std::int64_t columns) {
+    std::int64_t end = start;
+    while (end < lines_shown()) {
+        rows -= rows_of(end, columns);
+        if (rows < 0 && end != start) break;
+        ++end;
+    }
+    return end;
+}
+
 // "b": pages back over the kept lines and forward again; returns the key that goes on
 // with the text once the screen shows its last lines again (or q, or "/"). A screen
-// shows crt lines; a page back or forward moves by one less.
+// shows crt rows; a page back or forward moves by one less.
 int browse_back(int key) {
-    const pager_state_t& ps = pager_state;
+    const std::int64_t columns = screen_columns();
     const std::int64_t screen = std::max(settings_state.crt, 1);
     const std::int64_t page = std::max(screen - 1, std::int64_t{1});
     const std::int64_t shown = lines_shown();
+    const std::int64_t first_end = rows_after(pager_state.kept_first, screen, columns);
     std::int64_t end = shown;  // the screen shows the lines before end
     for (;; key = more_prompt()) {
         if (key < 0 || key == 'q' || key == 'Q' || key == '/') return key;
         if (key == 'b' || key == 'B') {
-            std::int64_t back = std::max(end - page, std::min(ps.kept_first + screen, shown));
+            std::int64_t back = std::max(rows_before(end, page, columns), first_end);
             if (back >= end) {
                 print_err("\a");
                 continue;
             }
             end = back;
-            show_kept(std::max(end - screen, ps.kept_first), end);
+            show_kept(rows_before(end, screen, columns), end);
             continue;
         }
         if (end == shown) return key;
-        std::int64_t more = key == '\n' || key == '\r'                  ? 1
+        std::int64_t rows = key == '\n' || key == '\r'                  ? 1
                             : key == 'd' || key == 'D' || key == CTRL_D ? page / 2
                                                                         : page;
-        std::int64_t to = std::min(end + std::max<std::int64_t>(more, 1), shown);
+        std::int64_t to = rows_after(end, std::max<std::int64_t>(rows, 1), columns);
         show_kept(end, to);
         end = to;
     }
@@ -143,11 +179,6 @@ int key_of_terminal(int key) {
     if (key == platform::EDIT_KEY + platform::KEY_PGDN) return ' ';
     if (key == platform::EDIT_KEY + platform::KEY_PGUP) return 'b';
     return key;
-}
-
-std::int64_t screen_columns() {
-    std::optional<platform::window_t> window = platform::window_size();
-    return window ? window->cols : SCREEN_COLUMNS;
 }
 
 // -1 when the user quit.
