@@ -77,7 +77,7 @@ void move_cursor(editor_t& e, std::size_t to) {
 
 // Replaces line[from, to) with text and leaves the cursor at new_cursor; the screen shows
 // the line from `from` on again. Control characters shown in two columns move the wrap
-// column as the Part's store and erase do.
+// column as storing and erasing one character do.
 void replace(editor_t& e, std::size_t from, std::size_t to, std::string_view text,
              std::size_t new_cursor) {
     const std::size_t old_columns = text_columns(std::string_view(e.line).substr(from));
