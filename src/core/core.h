@@ -57,6 +57,7 @@ struct core_state_t {
     bool keep_tempfile = false;      // the working copy holds mail the folder lost: keep it
     bool exiting = false;            // cleanup runs: further signals are not acted on
     bool output_at_line_start = true;  // the last text printed ended its line
+    std::string output_line;         // printed since the last newline: a prompt to redraw
 };
 
 extern core_state_t core_state;

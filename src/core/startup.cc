@@ -267,6 +267,7 @@ void pelm_main(int argc, char** argv) {
     }
     if (core_state.glob_flags & IS_SENDING) send_from_command_line(words, first_address);
     core_state.glob_flags &= ~IS_SENDING;
+    follow_window();
 
     try {
         open_folder_for_the_shell();
@@ -290,11 +291,14 @@ void main_loop() {
             // end the line read below at once, as if the input had ended.
             core_state.glob_flags &= ~WAS_INTR;
             core_state.msg_list.reset();
+            follow_window();
             (void)check_new_mail();
             print(format_prompt(settings_state.prompt_format));
             std::string line;
             bool too_long = false;
             int n = edit_command_line(line, MAXPROMPTLINE, &too_long);
+            // The window may have changed while the line was typed.
+            follow_window();
             if (too_long) {
                 // Running what fitted would run a different command from the one typed.
                 print("Command line too long (more than " + std::to_string(MAXPROMPTLINE) +
@@ -304,13 +308,18 @@ void main_loop() {
             if (n < 0) {
                 auto eof_cmd = get_var("ignoreeof");
                 if (platform::stdin_is_tty() && eof_cmd) {
+                    // Ctrl-D shows nothing: what follows starts a line of its own.
+                    if (term_state.keyboard_end) print("\n");
                     if (eof_cmd->empty()) continue;
                     line = *eof_cmd;
                 } else {
                     print("\n");
                     flush_output();
+                    // Ctrl-D at a terminal ended no input: a refused update goes on.
+                    bool more_input = term_state.keyboard_end;
                     argv_t quit_words;
                     quit_cmd(0, quit_words, &core_state.msg_list);
+                    if (more_input) continue;
                     // The write-back failed or was refused, and no input is left to
                     // settle it: leave, keeping the working copy (it names itself).
                     // Read-only, it never received the folder's text.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +30,10 @@ struct console_state_t {
     termios saved{};               // the cooked mode
     termios raw{};                 // the raw mode made from it
     volatile std::sig_atomic_t raw_on = 0;  // the terminal is (meant to be) in raw mode
+    volatile std::sig_atomic_t resumed = 0;  // continued after a stop, not yet reported
+    volatile std::sig_atomic_t resized = 1;  // the window must be asked for its size
+    volatile std::sig_atomic_t resize_seen = 0;  // a resize not yet reported as a key
+    window_t window{};             // its size when last asked; rows 0: no terminal
     std::string unread;            // bytes read after an ESC that were no sequence
 };
 
@@ -70,8 +75,16 @@ void on_continue(int) {
     int keep_errno = errno;
     // In the background (after "bg") tcsetattr would stop the program again; raw mode
     // comes back with the SIGCONT of the next "fg".
-    if (console_state.raw_on && tcgetpgrp(STDIN_FILENO) == getpgrp()) set_mode(console_state.raw);
+    if (console_state.raw_on && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+        set_mode(console_state.raw);
+        console_state.resumed = 1;
+    }
     errno = keep_errno;
+}
+
+void on_window_change(int) {
+    console_state.resized = 1;
+    console_state.resize_seen = 1;
 }
 
 void on_stop_signal(int) {
@@ -96,6 +109,7 @@ bool ignored(int sig) {
 }
 
 void install_handlers() {
+    install(SIGWINCH, on_window_change, SA_RESTART);
     for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
         install(sig, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
     // A shell without job control starts us with SIGTSTP ignored; keep it so.
@@ -103,14 +117,20 @@ void install_handlers() {
     install(SIGCONT, on_continue, SA_RESTART);
 }
 
-// Waits up to timeout_ms (forever when negative) for input; false when none came.
-bool wait_for_input(int timeout_ms) {
+enum class wait_t { input, timed_out, event };
+
+// Waits up to timeout_ms (forever when negative) for input. poll() is never restarted
+// after a signal handler, so a continue after Ctrl-Z or a resize ends a wait for a key.
+wait_t wait_for_input(int timeout_ms) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     for (;;) {
         int n = ::poll(&p, 1, timeout_ms);
-        if (n >= 0) return n > 0;
-        if (errno != EINTR) return true;  // let read() report the error
+        if (n > 0) return wait_t::input;
+        if (n == 0) return wait_t::timed_out;
+        if (errno != EINTR) return wait_t::input;  // let read() report the error
         platform::poll();
+        if (timeout_ms < 0 && (console_state.resumed || console_state.resize_seen))
+            return wait_t::event;
     }
 }
 
@@ -122,7 +142,7 @@ int next_byte(int timeout_ms) {
         console_state.unread.erase(0, 1);
         return c;
     }
-    if (timeout_ms >= 0 && !wait_for_input(timeout_ms)) return TIMED_OUT;
+    if (timeout_ms >= 0 && wait_for_input(timeout_ms) == wait_t::timed_out) return TIMED_OUT;
     for (;;) {
         unsigned char c;
         ssize_t n = ::read(STDIN_FILENO, &c, 1);
@@ -131,7 +151,7 @@ int next_byte(int timeout_ms) {
         if (errno == EINTR) {
             platform::poll();
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            wait_for_input(-1);
+            (void)wait_for_input(-1);
         } else {
             platform::poll();
             return END_OF_INPUT;
@@ -139,12 +159,13 @@ int next_byte(int timeout_ms) {
     }
 }
 
-// After an ESC: the scan code, 0 for a sequence of no DOS key, or ESC when none follows.
+// After an ESC: the key, 0 for a sequence of no DOS key, or ESC when none follows.
 int read_escape() {
     std::string seq;
     for (;;) {
         bool complete = false;
         int code = translate_escape(seq, &complete);
+        if (complete && code > 0 && is_editing_scan_code(code)) return EDIT_KEY + code;
         if (complete && code >= 0) return code;
         if (complete) break;
         int c = next_byte(ESCAPE_WAIT_MS);
@@ -156,8 +177,25 @@ int read_escape() {
     return ESC;
 }
 
+// KEY_RESUMED once after a continue in raw mode, KEY_RESIZED once after a resize (each
+// may come while the key is awaited); 0 when a byte is there to read.
+int window_event() {
+    if (!console_state.resumed && !console_state.resize_seen && console_state.unread.empty())
+        (void)wait_for_input(-1);
+    if (console_state.resumed) {
+        console_state.resumed = 0;
+        return KEY_RESUMED;
+    }
+    if (console_state.resize_seen) {
+        console_state.resize_seen = 0;
+        return KEY_RESIZED;
+    }
+    return 0;
+}
+
 int read_terminal_key() {
     for (;;) {
+        if (int event = window_event()) return event;
         int c = next_byte(-1);
         if (c == END_OF_INPUT) return -1;
         if (c == 0) continue;
@@ -257,6 +295,33 @@ void console_cooked() {
 }
 
 bool console_is_raw() { return console_state.raw_on != 0; }
+
+bool is_editing_scan_code(int code) {
+    switch (code) {
+    case KEY_UP: case KEY_DOWN: case KEY_LEFT: case KEY_RIGHT: case KEY_HOME: case KEY_END:
+    case KEY_PGUP: case KEY_PGDN: case KEY_INS: case KEY_DEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<window_t> window_size() {
+    console_state_t& cs = console_state;
+    if (cs.resized) {
+        cs.resized = 0;
+        winsize ws{};
+        if (isatty(STDOUT_FILENO) == 1 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 &&
+            ws.ws_row > 0 && ws.ws_col > 0)
+            cs.window = {ws.ws_row, ws.ws_col};
+        else
+            cs.window = {};
+        // Without the handler no signal says when to ask again.
+        if (!cs.have_saved) cs.resized = 1;
+    }
+    if (cs.window.rows == 0) return std::nullopt;
+    return cs.window;
+}
 
 int read_key() {
     platform::poll();

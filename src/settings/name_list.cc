@@ -5,6 +5,7 @@
 
 #include "core/core.h"
 #include "folder/folder.h"
+#include "platform/console.h"
 #include "platform/environ.h"
 #include "settings/settings.h"
 #include "term/term.h"
@@ -93,8 +94,10 @@ void set_side_effect(std::string_view name, std::string& value) {
         s.hdr_format = value.empty() ? DEFAULT_HDR_FORMAT : value;
     } else if (name == "crt") {
         s.crt = value.empty() ? CRT_DEFAULT : std::max(leading_number(value), 2);
+        s.crt_set = true;
     } else if (name == "screen") {
         s.screen = value.empty() ? SCREEN_DEFAULT : std::max(leading_number(value), 1);
+        s.screen_set = true;
     } else if (name == "wrapcolumn") {
         s.wrap_column = value.empty() ? WRAP_DEFAULT : std::max(leading_number(value), 0);
         value = std::to_string(s.wrap_column);
@@ -141,8 +144,12 @@ bool unset_side_effect(std::string_view name) {
         s.hdr_format = DEFAULT_HDR_FORMAT;
     } else if (name == "crt") {
         s.crt = CRT_DEFAULT;
+        s.crt_set = false;
+        follow_window();
     } else if (name == "screen") {
         s.screen = SCREEN_DEFAULT;
+        s.screen_set = false;
+        follow_window();
     } else if (name == "wrapcolumn") {
         s.wrap_column = 0;
     } else if (name == "history") {
@@ -202,6 +209,14 @@ int assign(name_list& list, const std::string& name, const std::string& value) {
 }
 
 }  // namespace
+
+void follow_window() {
+    std::optional<platform::window_t> window = platform::window_size();
+    if (!window) return;
+    settings_state_t& s = settings_state;
+    if (!s.crt_set) s.crt = std::max(window->rows - 1, 2);
+    if (!s.screen_set) s.screen = std::max(window->rows - 7, 1);
+}
 
 bool special_var_is_set(std::string_view name) {
     // Every special variable yields a value ("0" or "1" for the mode tests); only

@@ -134,18 +134,17 @@ void add_list_section(settings_text_t& out, const list_section_t& s) {
     }
 }
 
-// Maps are read back by a command that puts each new map in front, so they are written
-// oldest first: the file then gives back the same list in the same order.
+// Maps are written in list order, newest first, as the map listing shows them.
 void add_map_section(settings_text_t& out, const char* heading, const char* word,
                      const key_map_list_t& maps) {
     if (maps.empty()) return;
     add_heading(out, heading);
-    for (auto m = maps.rbegin(); m != maps.rend(); ++m) {
+    for (const key_map& m : maps) {
         std::string line = std::string(word) + " " +
-                           always_quoted(encode_keys(m->k_key, key_form_t::backslash));
-        if (m->k_expansion && !m->k_expansion->empty())
-            line += " " + always_quoted(encode_keys(*m->k_expansion, key_form_t::backslash));
-        add_line(out, line, std::string(word) + " " + encode_keys(m->k_key, key_form_t::caret));
+                           always_quoted(encode_keys(m.k_key, key_form_t::backslash));
+        if (m.k_expansion && !m.k_expansion->empty())
+            line += " " + always_quoted(encode_keys(*m.k_expansion, key_form_t::backslash));
+        add_line(out, line, std::string(word) + " " + encode_keys(m.k_key, key_form_t::caret));
     }
 }
 

@@ -44,6 +44,8 @@ struct settings_state_t {
     std::string hdr_format = DEFAULT_HDR_FORMAT;  // hdr_format
     int crt = 24;                                 // pager threshold in lines
     int screen = 18;                              // headers per screen
+    bool crt_set = false;                         // crt has the user's value, not the window's
+    bool screen_set = false;                      // screen likewise
     int wrap_column = 0;                          // 0: no wrapping
     int history_size = 1;                         // history lines kept
     std::vector<std::string> known_hosts;         // known_hosts words
@@ -74,6 +76,9 @@ int var_unset(name_list& list, std::string_view name);
 std::optional<std::string> var_help(int index, std::string_view name);
 // The help line of a name, even an empty one: its row, or "not a default variable".
 std::string var_help(std::string_view name);
+// At a terminal, crt and screen follow its window (rows - 1 and rows - 7) unless the
+// user set them; call where a new size should take effect (each prompt, each page).
+void follow_window();
 // Whether name is a read-only special variable that currently yields a value.
 bool special_var_is_set(std::string_view name);
 

@@ -168,17 +168,7 @@ int list_results(const expansion_t& x, const std::string& line) {
     print("\n");
     list_names(names);
     if (!(core_state.glob_flags & IS_GETTING)) print(format_prompt(settings_state.prompt_format));
-    std::string shown;
-    for (char ch : line) {
-        auto c = static_cast<unsigned char>(ch);
-        if (is_control(c)) {
-            shown += '^';
-            shown += control_letter(c);
-        } else {
-            shown += ch;
-        }
-    }
-    print(shown);
+    print(shown_text(line));
     flush_output();
     return 1;
 }

@@ -4,7 +4,9 @@
 #include <exception>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "cmd/cmd.h"
 #include "core/core.h"
 #include "platform/console.h"
 #include "settings/settings.h"
@@ -17,6 +19,9 @@ constexpr std::size_t MAX_REQUEST_NAME = 31;
 constexpr std::size_t MAX_REQUEST_LINE = 255;
 constexpr int BACKSPACE = 8;
 constexpr int DELETE = 127;
+constexpr int CTRL_A = 1, CTRL_B = 2, CTRL_D = 4, CTRL_E = 5, CTRL_F = 6, CTRL_K = 11,
+              CTRL_L = 12, CTRL_N = 14, CTRL_P = 16, CTRL_U = 21, CTRL_W = 23;
+constexpr int EDIT_KEY = platform::EDIT_KEY;
 
 // full: the line ended at its limit, before the end of the line typed.
 enum class end_t { line, input, wrapped, full };
@@ -27,7 +32,13 @@ struct editor_t {
     std::size_t max;
     int wrap;                      // this call's wrap column: the shared one stays as it is
     const key_map_list_t* maps;    // the maps that apply, or none
-    bool escape = false;           // a backslash waits for the next character
+    const history_list_t* history; // the command prompt's: Up and Down walk it; else none
+    bool terminal;                 // keys come from a terminal: its editing keys apply
+    std::size_t cursor = 0;        // where typed characters go, 0 to line.size()
+    bool escape = false;           // a backslash before the cursor waits for the next character
+    std::size_t event = 0;         // 0: the line being typed shown; n: the n-th newest event
+    std::string typed{};           // the line being typed, kept while an event is shown
+    bool wrap_waits = false;       // text inserted before the end made the line too long
     bool overflowed = false;       // a character was refused because the line was full
 };
 
@@ -42,31 +53,164 @@ struct reset_on_unwind_t {
     }
 };
 
+// The display of a line read inside another (a map's line request, a continuation)
+// gives the outer one back.
+struct display_scope_t {
+    line_display_t outer = term_state.display;
+    display_scope_t() { display_begin(); }
+    display_scope_t(const display_scope_t&) = delete;
+    display_scope_t& operator=(const display_scope_t&) = delete;
+    ~display_scope_t() { term_state.display = std::move(outer); }
+};
+
 bool flag(std::uint32_t bit) { return (core_state.glob_flags & bit) != 0; }
-
-void echo(std::string_view text) {
-    if (flag(ECHO_FLAG)) return;
-    print(text);
-    flush_output();
-}
-
-void echo_char(unsigned char c) {
-    if (is_control(c)) {
-        const char shown[2] = {'^', control_letter(c)};
-        echo(std::string_view(shown, 2));
-    } else {
-        const char ch = static_cast<char>(c);
-        echo(std::string_view(&ch, 1));
-    }
-}
 
 void bell() { print_err("\a"); }
 
+std::size_t column_of(const editor_t& e, std::size_t index) {
+    return term_state.display.prompt_columns +
+           text_columns(std::string_view(e.line).substr(0, index));
+}
+
+void move_cursor(editor_t& e, std::size_t to) {
+    e.cursor = to;
+    display_move(column_of(e, to));
+}
+
+// Replaces line[from, to) with text and leaves the cursor at new_cursor; the screen shows
+// the line from `from` on again. Control characters shown in two columns move the wrap
+// column as storing and erasing one character do.
+void replace(editor_t& e, std::size_t from, std::size_t to, std::string_view text,
+             std::size_t new_cursor) {
+    const std::size_t old_columns = text_columns(std::string_view(e.line).substr(from));
+    for (std::size_t i = from; i < to; ++i)
+        if (is_control(static_cast<unsigned char>(e.line[i])) && e.wrap != 0) ++e.wrap;
+    for (char c : text)
+        if (is_control(static_cast<unsigned char>(c)) && e.wrap > 1) --e.wrap;
+    e.line.replace(from, to - from, text);
+    display_move(column_of(e, from));
+    display_echo(std::string_view(e.line).substr(from));
+    const std::size_t new_columns = text_columns(std::string_view(e.line).substr(from));
+    if (old_columns > new_columns) display_blanks(old_columns - new_columns);
+    move_cursor(e, new_cursor);
+}
+
 void store(editor_t& e, int c) {
-    auto ch = static_cast<unsigned char>(c);
-    e.line += static_cast<char>(ch);
-    echo_char(ch);
-    if (is_control(ch) && e.wrap > 1) --e.wrap;
+    const char ch = static_cast<char>(static_cast<unsigned char>(c));
+    replace(e, e.cursor, e.cursor, std::string_view(&ch, 1), e.cursor + 1);
+}
+
+bool from_macro();
+
+// Someone at the terminal heard the bell and is erasing: the line now runs as they see
+// it. Input that is not typed never earns that trust.
+void erased(editor_t& e) {
+    if (e.terminal && !from_macro()) e.overflowed = false;
+}
+
+// Backspace: the character before the cursor goes.
+void erase_before(editor_t& e) {
+    if (e.cursor == 0) return;
+    if (e.cursor == e.line.size()) {
+        erase_last(e.line, &e.wrap);
+        e.cursor = e.line.size();
+    } else {
+        replace(e, e.cursor - 1, e.cursor, "", e.cursor - 1);
+    }
+}
+
+void erase_under(editor_t& e) {
+    if (e.cursor < e.line.size()) replace(e, e.cursor, e.cursor + 1, "", e.cursor);
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Ctrl-W: the blanks before the cursor and the word before them.
+void erase_word(editor_t& e) {
+    std::size_t from = e.cursor;
+    while (from > 0 && is_blank(e.line[from - 1])) --from;
+    while (from > 0 && !is_blank(e.line[from - 1])) --from;
+    replace(e, from, e.cursor, "", from);
+}
+
+std::string event_text(const history_event& ev) {
+    std::string text;
+    for (const std::string& w : ev.words) {
+        if (!text.empty()) text += ' ';
+        text += w;
+    }
+    return text;
+}
+
+// Up (older, step 1) and Down (newer, step -1) through the history list; the line being
+// typed is kept to come back to below the newest event.
+void walk_history(editor_t& e, int step) {
+    const auto& events = e.history->events;
+    if ((step < 0 && e.event == 0) || (step > 0 && e.event >= events.size())) {
+        bell();
+        return;
+    }
+    if (e.event == 0) e.typed = e.line;
+    e.event = step > 0 ? e.event + 1 : e.event - 1;
+    std::string text = e.event == 0 ? e.typed : event_text(events[events.size() - e.event]);
+    if (text.size() > e.max) text.resize(e.max);
+    replace(e, 0, e.line.size(), text, text.size());
+}
+
+// A key of the terminal's line editing: true when c is one (and has been acted on).
+bool editing_key(editor_t& e, int c) {
+    using namespace platform;
+    switch (c) {
+    case EDIT_KEY + KEY_LEFT: case CTRL_B:
+        if (e.cursor > 0) move_cursor(e, e.cursor - 1);
+        break;
+    case EDIT_KEY + KEY_RIGHT: case CTRL_F:
+        if (e.cursor < e.line.size()) move_cursor(e, e.cursor + 1);
+        break;
+    case EDIT_KEY + KEY_HOME: case CTRL_A:
+        move_cursor(e, 0);
+        break;
+    case EDIT_KEY + KEY_END: case CTRL_E:
+        move_cursor(e, e.line.size());
+        break;
+    case EDIT_KEY + KEY_DEL: case CTRL_D:
+        erase_under(e);
+        erased(e);
+        break;
+    case CTRL_U:
+        replace(e, 0, e.cursor, "", 0);
+        erased(e);
+        break;
+    case CTRL_K:
+        replace(e, e.cursor, e.line.size(), "", e.cursor);
+        erased(e);
+        break;
+    case CTRL_W:
+        erase_word(e);
+        erased(e);
+        break;
+    case CTRL_L:
+        display_redraw(e.line, e.cursor, true);
+        break;
+    case KEY_RESUMED:
+        display_redraw(e.line, e.cursor, false);
+        break;
+    case KEY_RESIZED:
+        display_resized(e.line, e.cursor);
+        break;
+    case EDIT_KEY + KEY_UP: case CTRL_P:
+    case EDIT_KEY + KEY_DOWN: case CTRL_N:
+        if (e.history) {
+            walk_history(e, c == EDIT_KEY + KEY_UP || c == CTRL_P ? 1 : -1);
+        } else if (c < EDIT_KEY) {
+            return false;  // Ctrl-P and Ctrl-N elsewhere keep their caret form
+        }
+        break;
+    default:
+        // The other cursor keys (PgUp, PgDn, Ins) have nothing to do in a line.
+        return c >= EDIT_KEY;
+    }
+    return true;
 }
 
 bool literal_input() { return flag(QUOTE_MACRO) || flag(ECHO_FLAG); }
@@ -87,26 +231,52 @@ void push_literal(std::string_view text) {
     (void)push_input(text);
 }
 
-// Moves the last word past the wrap column to the next line; true when it did.
-bool wrap_line(editor_t& e) {
+// Moves the last word past the wrap column to the next line; true when it did. Text
+// inserted before the end of the line waits (the cursor stays where the user types) until
+// a character is stored or erased at the end, or the line is ended (ending): then what
+// moves on is a whole line of its own.
+bool wrap_line(editor_t& e, bool ending) {
     if (!flag(IS_GETTING) || e.wrap <= 0 || literal_input()) return false;
     auto column = static_cast<std::size_t>(e.wrap);
     if (e.line.size() <= column) return false;
+    if (!ending && e.cursor < e.line.size()) {
+        e.wrap_waits = true;
+        return false;
+    }
     std::size_t blank = column;
     while (blank > 0 && e.line[blank] != ' ') --blank;
     if (e.line[blank] != ' ') return false;
     std::size_t keep = blank;
     while (keep > 0 && e.line[keep - 1] == ' ') --keep;
     std::string rest = e.line.substr(blank + 1);
+    move_cursor(e, e.line.size());
     while (e.line.size() > keep) erase_last(e.line, &e.wrap);
-    push_literal(rest);
+    e.cursor = e.line.size();
+    // Ended by the user, the line's overflow is a line of its own.
+    push_literal(ending ? rest + "\n" : rest);
     return true;
 }
 
+// Keys read while matching a map that must be read again: given back to the keyboard
+// when they came from it, pushed as pending input otherwise.
+void read_again(std::string_view keys, bool from_keyboard, int key_after) {
+    if (from_keyboard) {
+        std::vector<int> back(keys.begin(), keys.end());
+        for (int& k : back) k = static_cast<unsigned char>(k);
+        if (key_after >= 0) back.push_back(key_after);
+        give_back_keys(back);
+        return;
+    }
+    if (!keys.empty()) (void)push_input(keys);
+    if (key_after >= 0) give_back_keys({key_after});
+}
+
 // A full match pushes the map's expansion and consumes the keys; true then. Otherwise
-// the keys read after c are pushed back and c is handled as typed.
+// the keys read after c are read again and c is handled as typed.
 bool expand_map(editor_t& e, int c) {
     std::string typed(1, static_cast<char>(c));
+    bool from_keyboard = read_from_keyboard();
+    int key_after = -1;  // a key of the terminal that ended the match; no map holds it
     for (;;) {
         bool partial = false;
         for (const key_map& m : *e.maps) {
@@ -123,9 +293,14 @@ bool expand_map(editor_t& e, int c) {
         if (!partial || flag(WAS_INTR)) break;
         int next = next_input_char();
         if (next < 0) break;
+        from_keyboard = from_keyboard && read_from_keyboard();
+        if (next >= EDIT_KEY) {
+            key_after = next;
+            break;
+        }
         typed += static_cast<char>(next);
     }
-    if (typed.size() > 1) (void)push_input(std::string_view(typed).substr(1));
+    read_again(std::string_view(typed).substr(1), from_keyboard, key_after);
     return false;
 }
 
@@ -162,7 +337,12 @@ int bracket_request(editor_t& e) {
     if (closed && (name == "getline" || name == "getstr")) {
         int r = line_request(name == "getline");
         if (r < 0) return r;
+        // The line so far starts the row the request's newline left, without the prompt.
         echo("\r" + e.line);
+        term_state.display.prompt.clear();
+        term_state.display.prompt_columns = 0;
+        display_at_end(e.line);
+        e.cursor = e.line.size();
         return 1;
     }
     push_literal(closed ? name + "]" : name);
@@ -174,7 +354,7 @@ void after_escape(editor_t& e, int c) {
     e.escape = false;
     auto ch = static_cast<unsigned char>(c);
     if (is_control(ch) || starts_a_key(e.maps, c) || (c == '[' && from_macro())) {
-        erase_last(e.line, &e.wrap);
+        erase_before(e);
         store(e, c);
     } else if (e.line.size() < e.max) {
         store(e, c);
@@ -198,8 +378,23 @@ bool literal_char(editor_t& e, int c) {
     return false;
 }
 
-// Ordinary input; a negative result ends the line with it.
-int ordinary_char(editor_t& e, int c) {
+// The completion keys act on the last word: the cursor goes to the end first.
+void complete(editor_t& e, bool listing) {
+    move_cursor(e, e.line.size());
+    (void)complete_word(e.line, listing, &e.wrap);
+    // A listing drew the prompt and the line again below it.
+    display_at_end(e.line);
+    e.cursor = e.line.size();
+}
+
+// Ordinary input; typed: the character came from the terminal's keyboard. A negative
+// result ends the line with it.
+int ordinary_char(editor_t& e, int c, bool typed) {
+    if (c >= EDIT_KEY) {
+        e.escape = false;
+        (void)editing_key(e, c);
+        return 0;
+    }
     if (e.escape) {
         after_escape(e, c);
         return 0;
@@ -212,14 +407,13 @@ int ordinary_char(editor_t& e, int c) {
     const settings_state_t& s = settings_state;
     if (s.complete_key1 != 0 && !term_state.completion_off &&
         (c == s.complete_key1 || (s.complete_key2 != 0 && c == s.complete_key2))) {
-        (void)complete_word(e.line, c != s.complete_key1, &e.wrap);
+        complete(e, c != s.complete_key1);
         return 0;
     }
+    if (typed && editing_key(e, c)) return 0;
     if (c == BACKSPACE || c == DELETE) {
-        if (!e.line.empty()) erase_last(e.line, &e.wrap);
-        // Someone at the terminal heard the bell and is editing: the line now runs as
-        // they see it. Input that is not typed never earns that trust.
-        if (!from_macro() && platform::stdin_is_tty()) e.overflowed = false;
+        erase_before(e);
+        erased(e);
         return 0;
     }
     if (e.line.size() >= e.max) {
@@ -230,7 +424,7 @@ int ordinary_char(editor_t& e, int c) {
     if (c == '\t') {
         do {
             store(e, ' ');
-        } while (e.line.size() % 8 != 0 && e.line.size() < e.max);
+        } while (e.cursor % 8 != 0 && e.line.size() < e.max);
         return 0;
     }
     if (c == '[' && from_macro()) {
@@ -252,15 +446,24 @@ end_t read_chars(editor_t& e, int* failed) {
         bool after_cr = std::exchange(term_state.line_ended_by_cr, false);
         if (c == '\n' && after_cr) continue;
         if (c == '\r') term_state.line_ended_by_cr = true;
-        if (c == '\n' || c == '\r') return end_t::line;
+        if (c == '\n' || c == '\r') {
+            if (e.wrap_waits && wrap_line(e, true)) return end_t::wrapped;
+            return end_t::line;
+        }
         if (c < 0 || flag(WAS_INTR)) return end_t::input;
+        bool typed = e.terminal && read_from_keyboard() && !literal_input();
+        // Ctrl-D on an empty line is the end of input from the keyboard.
+        if (typed && c == CTRL_D && e.line.empty()) {
+            term_state.keyboard_end = true;
+            return end_t::input;
+        }
         if (literal_input()) {
-            if (literal_char(e, c)) return end_t::full;
-        } else if (int r = ordinary_char(e, c); r < 0) {
+            if (c < EDIT_KEY && literal_char(e, c)) return end_t::full;
+        } else if (int r = ordinary_char(e, c, typed); r < 0) {
             *failed = r;
             return end_t::input;
         }
-        if (wrap_line(e)) return end_t::wrapped;
+        if (wrap_line(e, false)) return end_t::wrapped;
     }
 }
 
@@ -269,37 +472,21 @@ const key_map_list_t* maps_that_apply() {
     return flag(IS_GETTING) ? &term_state.compose_maps : &term_state.line_maps;
 }
 
-}  // namespace
-
-void erase_last(std::string& line, int* wrap_column) {
-    auto c = static_cast<unsigned char>(line.back());
-    line.pop_back();
-    echo("\b \b");
-    if (is_control(c)) {
-        echo("\b \b");
-        if (*wrap_column != 0) ++*wrap_column;
-    }
-}
-
-int edit_line(std::string& line, std::size_t max) {
-    line.clear();
-    return edit_line(line, max, 0);
-}
-
-int edit_line(std::string& line, std::size_t max, std::size_t start) {
-    line_fit_t fit;
-    return edit_line(line, max, start, &fit);
-}
-
-int edit_line(std::string& line, std::size_t max, std::size_t start, line_fit_t* fit) {
+int read_line(std::string& line, std::size_t max, std::size_t start,
+              const history_list_t* history, line_fit_t* fit) {
     reset_on_unwind_t unwind;
     flush_output();
+    term_state.keyboard_end = false;
     if (line.size() > start) line.resize(start);
     start = line.size();
+    display_scope_t display;
     editor_t e{line, start, max, input_suspended() ? 0 : settings_state.wrap_column,
-               maps_that_apply()};
+               maps_that_apply(), history, platform::stdin_is_tty()};
+    e.cursor = line.size();
     int failed = 0;
     end_t end = read_chars(e, &failed);
+    // The line ends below all of it, wherever the cursor stood.
+    if (end != end_t::input) move_cursor(e, line.size());
     flush_output();
     fit->overflowed = fit->overflowed || e.overflowed;
     fit->cut = end == end_t::full;
@@ -315,7 +502,7 @@ int edit_line(std::string& line, std::size_t max, std::size_t start, line_fit_t*
         echo("\n");
         std::size_t at = line.size() - 1;
         std::string rest;
-        if (edit_line(rest, max > at ? max - at : 0, 0, fit) < 0) return -1;
+        if (read_line(rest, max > at ? max - at : 0, 0, nullptr, fit) < 0) return -1;
         line.resize(at);
         line += rest;
         return static_cast<int>(line.size());
@@ -324,16 +511,39 @@ int edit_line(std::string& line, std::size_t max, std::size_t start, line_fit_t*
     return static_cast<int>(line.size());
 }
 
+}  // namespace
+
+void erase_last(std::string& line, int* wrap_column) {
+    auto c = static_cast<unsigned char>(line.back());
+    line.pop_back();
+    display_erase_back(char_columns(c));
+    if (is_control(c) && *wrap_column != 0) ++*wrap_column;
+}
+
+int edit_line(std::string& line, std::size_t max) {
+    line.clear();
+    return edit_line(line, max, 0);
+}
+
+int edit_line(std::string& line, std::size_t max, std::size_t start) {
+    line_fit_t fit;
+    return read_line(line, max, start, nullptr, &fit);
+}
+
+int edit_line(std::string& line, std::size_t max, std::size_t start, line_fit_t* fit) {
+    return read_line(line, max, start, nullptr, fit);
+}
+
 int edit_command_line(std::string& line, std::size_t max, bool* too_long) {
     line.clear();
     line_fit_t fit;
-    int n = edit_line(line, max, 0, &fit);
+    int n = read_line(line, max, 0, &cmd_state.history, &fit);
     *too_long = fit.overflowed;
     // A line cut at its limit left its rest unread: that rest is part of the refused
     // line, not a line of its own.
     while (n >= 0 && fit.cut) {
         std::string rest;
-        n = edit_line(rest, max, 0, &fit);
+        n = read_line(rest, max, 0, nullptr, &fit);
     }
     if (*too_long) line.clear();
     return n < 0 ? n : static_cast<int>(line.size());

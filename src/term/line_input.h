@@ -1,6 +1,9 @@
 // The line editor: one line from the console (or redirected input) with echo, erase,
 // tab, backslash escapes, continuation, wrapping while composing, key maps and
-// completion keys. Works in the caller's string; never changes the shared wrap column.
+// completion keys. Keys typed at a terminal also edit within the line (cursor keys,
+// Home, End, Delete, Ctrl-A/B/E/F/K/U/W/L), Ctrl-D on an empty line ends the input, and
+// the line is drawn again after Ctrl-Z. Works in the caller's string; never changes the
+// shared wrap column.
 #pragma once
 
 #include <cstddef>
@@ -26,13 +29,16 @@ struct line_fit_t {
 // one fit can serve a line and its continuations), cut tells of this reading alone.
 int edit_line(std::string& line, std::size_t max, std::size_t start, line_fit_t* fit);
 
-// A command line, which runs only whole: a line that does not fit in max characters is
-// read to its end (its continuations included) and refused: *too_long is set, line comes
-// back empty, and the result is 0 (-1 when the input ended). Otherwise as edit_line.
+// edit_line at the command prompt: at a terminal Up and Down (Ctrl-P, Ctrl-N) also walk
+// the history list, the line being typed kept to come back to. The line runs only whole:
+// a line that does not fit in max characters is read to its end (its continuations
+// included) and refused: *too_long is set, line comes back empty, and the result is 0
+// (-1 when the input ended).
 int edit_command_line(std::string& line, std::size_t max, bool* too_long);
 
-// Erases the last character of line, on the screen too; *wrap_column goes back up by one
-// for a control character (shown in two columns) unless it is 0.
+// Erases the last character of line, on the screen too (the cursor stands at its end);
+// *wrap_column goes back up by one for a control character (shown in two columns)
+// unless it is 0.
 void erase_last(std::string& line, int* wrap_column);
 
 }  // namespace pelm

@@ -51,7 +51,18 @@ int next_input_char() {
         return static_cast<unsigned char>(top.i_text[top.i_pos++]);
     }
     core_state.glob_flags &= ~MACRO_BITS;
+    if (!term_state.typed_ahead.empty()) {
+        int key = term_state.typed_ahead.front();
+        term_state.typed_ahead.pop_front();
+        return key;
+    }
     return platform::read_key();
+}
+
+bool read_from_keyboard() { return term_state.pending_input.empty(); }
+
+void give_back_keys(const std::vector<int>& keys) {
+    term_state.typed_ahead.insert(term_state.typed_ahead.begin(), keys.begin(), keys.end());
 }
 
 int next_macro_char() {
@@ -64,6 +75,7 @@ int next_macro_char() {
 void reset_input() {
     term_state.pending_input.clear();
     term_state.saved_input.reset();
+    term_state.typed_ahead.clear();
     core_state.glob_flags &= ~MACRO_BITS;
 }
 

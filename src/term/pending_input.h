@@ -22,12 +22,18 @@ using input_stack_t = std::vector<input_entry>;  // back() is the top
 // 0, or -1 (reported) when the stack is too deep: an expansion that keeps producing
 // its own key is stopped there, and the pending input is dropped.
 [[nodiscard]] int push_input(std::string_view text);
-// The next character: from the pending input, or from the keyboard (read_key) once it is
-// empty, clearing the macro bits then. -1 at end of input. A poll point.
+// The next character: from the pending input, or from the keyboard once it is empty
+// (keys given back first, then read_key), clearing the macro bits then. -1 at end of
+// input. A poll point.
 int next_input_char();
+// Whether the character just read came from the keyboard: the pending input is empty.
+bool read_from_keyboard();
+// Gives keys read from the keyboard back, to be read again, in order, before it.
+void give_back_keys(const std::vector<int>& keys);
 // The next character of the top entry only, or -1 when it has none left; never the keyboard.
 int next_macro_char();
-// Drops all pending input, a suspended stack included, and clears the macro bits.
+// Drops all pending input, a suspended stack and keys given back included, and clears
+// the macro bits.
 void reset_input();
 // Whether a map's line request has suspended the pending input.
 bool input_suspended();

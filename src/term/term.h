@@ -1,16 +1,19 @@
 // Terminal input: reading keys and lines at the console.
 //   term/key_notation   decode_keys, encode_keys: keys written with backslash escapes
 //   term/pending_input  the pending-input stack read before the keyboard, reset_input
+//   term/line_display   the line being edited on the screen: cursor moves, echo, redraw
 //   term/line_input     edit_line: the line editor of the prompt, the composer and questions
 //   term/file_names     expand_braces, expand_filenames: existing names matching a pattern
 //   term/completion     complete_word, complete_bell: file-name completion while typing
 //   term/key_map        line and composition key maps, the map and unmap commands
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "term/line_display.h"
 #include "term/pending_input.h"
 
 namespace pelm {
@@ -27,10 +30,13 @@ using key_map_list_t = std::vector<key_map>;  // newest first
 struct term_state_t {
     input_stack_t pending_input;               // read before the keyboard, top at back()
     std::optional<input_stack_t> saved_input;  // suspended while a map reads a line
+    std::deque<int> typed_ahead;               // keys given back, read before the keyboard
+    line_display_t display;                    // the line being edited, on the screen
     key_map_list_t line_maps;                  // "map": prompts and command lines
     key_map_list_t compose_maps;               // "map!": while a letter is composed
     bool line_ended_by_cr = false;             // an LF right after belongs to that line
     bool completion_off = false;               // the completion keys are typed as they are
+    bool keyboard_end = false;                 // the last line ended by Ctrl-D at a terminal
 };
 extern term_state_t term_state;
 

@@ -7,6 +7,7 @@
 
 #include "core/core.h"
 #include "folder/folder.h"
+#include "platform/console.h"
 #include "send/send.h"
 #include "settings/settings.h"
 
@@ -287,6 +288,26 @@ std::string format_hdr(int n, std::string_view fmt, int summary_mode) {
     return line.finish();
 }
 
-std::string hdr_line(int n) { return format_hdr(n, settings_state.hdr_format, 1); }
+std::string hdr_line(int n) {
+    std::string line = format_hdr(n, settings_state.hdr_format, 1);
+    // A line as wide as the window would wrap on it; redirected output keeps it whole.
+    if (std::optional<platform::window_t> window = platform::window_size()) {
+        cut_to_columns(line, static_cast<std::size_t>(window->cols));
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    }
+    return line;
+}
+
+void cut_to_columns(std::string& line, std::size_t columns) {
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        // A UTF-8 continuation byte shares the column of the byte that began its character.
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+        if (used++ == columns) {
+            line.resize(i);
+            return;
+        }
+    }
+}
 
 }  // namespace pelm

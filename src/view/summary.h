@@ -18,7 +18,10 @@ inline constexpr std::size_t SUMMARY_MAX = 255;
 // the address warnings of the sender's parse.
 std::string format_hdr(int n, std::string_view fmt, int summary_mode);
 
-// format_hdr(n, hdr_format, 1): the line listings show.
+// format_hdr(n, hdr_format, 1): the line listings show, cut to the window's columns when
+// standard output is a terminal.
 std::string hdr_line(int n);
+// Cuts line to its first columns characters (a UTF-8 sequence counts once, never split).
+void cut_to_columns(std::string& line, std::size_t columns);
 
 }  // namespace pelm

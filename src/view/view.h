@@ -46,7 +46,8 @@ int more_prompt(std::string_view prompt = "--more--");
 // The header summary of message n in the format fmt (the first 9 characters are the fixed
 // prefix); summary_mode 1 turns on the rule for messages sent by the user.
 std::string format_hdr(int n, std::string_view fmt, int summary_mode);
-// The standard summary line of message n (the hdr_format setting).
+// The standard summary line of message n (the hdr_format setting), cut to the window at
+// a terminal.
 std::string hdr_line(int n);
 
 }  // namespace pelm

@@ -90,6 +90,23 @@ def special_files_are_refused(pelm, lib):
     ], prepare=lambda box: os.mkfifo(os.path.join(box.home, "fifo")))
 
 
+def wait_until_reading(pid, path, limit=HANG):
+    """Waits until the process pid has read into path (or limit seconds pass)."""
+    end = time.monotonic() + limit
+    fds = "/proc/%d/fd" % pid
+    while time.monotonic() < end:
+        try:
+            for fd in os.listdir(fds):
+                if os.readlink(os.path.join(fds, fd)) != path:
+                    continue
+                with open("/proc/%d/fdinfo/%s" % (pid, fd)) as info:
+                    if int(info.readline().split()[1]) > 0:
+                        return
+        except (OSError, ValueError, IndexError):
+            pass
+        time.sleep(0.05)
+
+
 def endless_init_file_is_interruptible(pelm, lib):
     # A sparse file of zeros, with no line end, takes hours to read through.
     for sig, status in ((signal.SIGINT, None), (signal.SIGTERM, 15)):
@@ -103,7 +120,9 @@ def endless_init_file_is_interruptible(pelm, lib):
                                     cwd=box.home, env=mc.env_for(box, ()))
             proc.stdin.write(b"source zeros\necho alive\n")
             proc.stdin.flush()
-            time.sleep(1)
+            # An interrupt while the file is being opened is ignored like any other in
+            # such a step: the reading itself must be under way.
+            wait_until_reading(proc.pid, zeros)
             proc.send_signal(sig)
             try:
                 out, err = proc.communicate(timeout=HANG)

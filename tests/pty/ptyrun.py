@@ -270,6 +270,10 @@ class PtySession:
         if self.poll() is None:
             os.kill(self.program_pid, sig)
 
+    def resize(self, rows, cols):
+        """Gives the terminal a new window size; the kernel sends SIGWINCH to the program."""
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+
     def termios(self):
         """The terminal's mode now, as termios.tcgetattr() gives it."""
         return termios.tcgetattr(self.slave)

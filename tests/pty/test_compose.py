@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Composing a letter at the terminal: the first Ctrl-C warns, drops the half-typed line
-and keeps the letter; a second one before another line kills the letter and keeps it as
-a dead letter; a termination request while composing keeps it too, and so does the
-terminal going away, which leaves no temporary file behind."""
+"""Composing a letter at the terminal: Ctrl-D on an empty line ends the letter and it is
+sent (or, with verify set, asked about); the editing keys work in the letter's lines; the
+wrapping waits while text is inserted before the end of a line; the
+first Ctrl-C warns, drops the half-typed line and keeps the letter; a second one before
+another line kills the letter and keeps it as a dead letter; a termination request while
+composing keeps it too, and so does the terminal going away, which leaves no temporary
+file behind."""
 import os
 import signal
 import sys
@@ -39,10 +42,65 @@ def start_letter(s, first_line):
     s.expect(first_line + "\r\n")
 
 
+def transport_got(box, run, ending):
+    """The transport's run-th input must end with ending."""
+    got = read(os.path.join(box.root, "sent", "%d.in" % run))
+    if not got.endswith(ending):
+        raise AssertionError("transport got %r" % got)
+
+
 def dead_letter_holds(box, body):
     dead = read(os.path.join(box.home, "dead.letter"))
     if b"\n\n" + body + b"\r\n\n" not in dead:
         raise AssertionError("dead letter: %r" % dead)
+
+
+def test_ctrl_d_ends_the_letter(opts, box):
+    with session(opts, box) as s:
+        start_letter(s, "first line")
+        # Left-arrow and an insert mid-line; Ctrl-D on a line with text erases under the
+        # cursor (completion is off) and does not end the letter.
+        s.send("scond line" + "\x1b[D" * 9 + "e\x01\x04S\r")
+        s.expect("Second line")
+        s.send("\x04")
+        s.expect(PROMPT)
+        s.send("set verify\r")
+        s.expect(PROMPT)
+        s.send("mail carl\r")
+        s.expect("To: carl")
+        s.send("verified\r\x04")
+        s.expect("send, continue editing, discard [s,c,d]? ")
+        s.send("s\r")
+        s.expect(PROMPT)
+        s.send("x\r")
+        s.wait()
+    transport_got(box, 1, b"To: bob\n\r\nfirst line\r\nSecond line\r\n")
+    transport_got(box, 2, b"To: carl\n\r\nverified\r\n")
+
+
+def test_wrapping_after_an_insert(opts, box):
+    # Typed at the end, the word past the wrap column moves on at once; inserted before
+    # the end, the cursor stays where it types and the line wraps when it is ended.
+    with session(opts, box) as s:
+        s.expect(PROMPT)
+        s.send("set wrapcolumn=40\r")
+        s.expect(PROMPT)
+        s.send("mail bob\r")
+        s.expect("To: bob")
+        s.send("the meeting is on Thursday at nine in the hall\r")
+        s.expect("\b \b\r\nthe hall\r\n")
+        s.send("the meeting is on Thursday at nine" + "\x01" + "\x1b[C" * 4 + "big new ")
+        # Each key inserted shows itself and the rest of the line again.
+        s.expect("wmeeting is on Thursday at nine")
+        s.expect(" meeting is on Thursday at nine")
+        s.send("\r")
+        s.expect("\r\nnine\r\n")
+        s.send("\x04")
+        s.expect(PROMPT)
+        s.send("x\r")
+        s.wait()
+    transport_got(box, 1, b"\r\nthe meeting is on Thursday at nine in\r\nthe hall\r\n"
+                  b"the big new meeting is on Thursday at\r\nnine\r\n")
 
 
 def test_one_interrupt_keeps_the_letter(opts, box):
@@ -58,9 +116,7 @@ def test_one_interrupt_keeps_the_letter(opts, box):
         s.expect(PROMPT)
         s.send("x\r")
         s.wait()
-    got = read(os.path.join(box.root, "sent", "1.in"))
-    if not got.endswith(b"To: bob\n\r\nkept line\r\nsecond line\r\n"):
-        raise AssertionError("transport got %r" % got)
+    transport_got(box, 1, b"To: bob\n\r\nkept line\r\nsecond line\r\n")
 
 
 def test_two_interrupts_kill_the_letter_and_keep_it(opts, box):

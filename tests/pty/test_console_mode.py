@@ -2,7 +2,9 @@
 """The console is raw while pelm reads at its prompt and back in its saved mode whenever
 pelm ends: after quit, after exit, after a termination signal, and when start-up finds no
 mail after raw mode began. Ctrl-C at the prompt abandons the line and shows a new prompt.
-Ctrl-Z stops pelm with the terminal in its saved mode, and "fg" brings raw mode back."""
+A quit after Ctrl-D that the user refuses leaves the session going.
+Ctrl-Z stops pelm with the terminal in its saved mode, and "fg" brings raw mode back and
+draws the prompt and the half-typed line again, the cursor where it was."""
 import os
 import signal
 import sys
@@ -77,6 +79,28 @@ def test_interrupt_at_prompt(opts, box):
         s.wait()
 
 
+def test_refused_quit_after_ctrl_d_goes_on(opts, box):
+    # Mail that arrives after the prompt's check makes the quit of Ctrl-D ask; a no keeps
+    # the session, since Ctrl-D at a terminal ended no input for good.
+    box_path = os.path.join(box.spool, "user")
+    message = "From %s Wed May  2 12:30:00 1990 PDT\nSubject: %s\n\nbody\n\n"
+    with open(box_path, "w") as f:
+        f.write(message % ("a", "one"))
+    with PtySession([opts.pelm, "-n!"], env=box.env(), cwd=box.home) as s:
+        s.expect("Msg 1 of 1: ")
+        with open(box_path, "a") as f:
+            f.write(message % ("b", "two"))
+        s.send("\x04")
+        s.expect("Really Quit?  [n] ")
+        s.send("n\r")
+        s.expect("Msg 1 of 2: ")
+        s.send("\x04")
+        status = s.wait()
+        if status != 0:
+            raise AssertionError("the second Ctrl-D: exit status %d" % status)
+        check_restored(s, "Ctrl-D")
+
+
 def test_suspend_restores_and_resume_reenters_raw(opts, box):
     with PtySession([opts.pelm, "-n!", "-S"], env=box.env(), cwd=box.home,
                     job_control=True) as s:
@@ -93,6 +117,16 @@ def test_suspend_restores_and_resume_reenters_raw(opts, box):
         # The reply differs from the typed line that the editor echoes.
         s.send("echo $prog_name\r")
         s.expect("\r\npelm\r\n")
+        # Stopped with a half-typed line and the cursor in it: the line comes back.
+        s.expect(PROMPT)
+        s.send("echo hlf\x1b[D\x1b[D")
+        s.expect("echo hlf\b\b")
+        s.send("\x1a")
+        s.wait_stopped()
+        s.resume()
+        s.expect("\r\x1b[K" + PROMPT + "echo hlf\b\b")
+        s.send("a\r")
+        s.expect("\r\nhalf\r\n")
         s.send("x\r")
         status = s.wait()
         if status != 0:

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Key maps at the prompt: a two-key map fires, a key that only begins one is typed as
+"""Key maps at the prompt: function keys (F1 in its xterm, VT220 and Linux console forms,
+F10) fire the maps bound to their scan codes (";" to "D"), a two-key map fires, a key that only begins one is typed as
 it is, a backslash keeps a key from firing, the newest of two prefixed keys fires first,
 a map asks for a line with [getline], literal input past the line limit is cut with a
 warning, a map that types itself is stopped, and the map commands' listings and
@@ -22,6 +23,24 @@ def test_maps_fire_as_typed(opts, box):
         run(s, "echo \\qq", "echo \\\b \bqq\r\nqq\r\n")
         run(s, "map \\q echo short", 'Warning: "q" prefixes "qq" (macro)\r\n')
         run(s, "q", "echo short\r\nshort\r\n")
+        finish(s)
+
+
+def test_function_keys_fire_their_maps(opts, box):
+    with session(opts, box) as s:
+        run(s, "map ';' 'echo from F1\\n'", "")
+        run(s, "map D 'echo from F10\\n'", "")
+        for f1 in ("\x1bOP", "\x1b[11~", "\x1b[[A"):
+            s.send(f1)
+            s.expect("echo from F1\r\nfrom F1\r\n" + PROMPT)
+        s.send("\x1b[21~")
+        s.expect("echo from F10\r\nfrom F10\r\n" + PROMPT)
+        # A key typed in the middle of a map's key ends the match and keeps its meaning.
+        run(s, "map qq echo mapped", "")
+        s.send("echo q\x1b[Dx\r")
+        s.expect("\r\nxq\r\n" + PROMPT)
+        s.send("cho q\x01e\r")
+        s.expect("\r\nq\r\n" + PROMPT)
         finish(s)
 
 
@@ -74,8 +93,9 @@ def test_interrupt_drops_the_rest_of_a_macro(opts, box):
 
 def test_a_map_that_types_itself_is_stopped(opts, box):
     with session(opts, box) as s:
-        run(s, "map \\Cb x\\Cb", "")
-        s.send("\x02")
+        # Ctrl-O, not an editing key, which would act before any map.
+        run(s, "map \\Co x\\Co", "")
+        s.send("\x0f")
         s.expect("Macro nested too deeply; input dropped.")
         s.send("\r")
         s.expect(PROMPT)

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""The internal pager at a terminal: "--more--" after crt (24) screen lines; Enter shows one
-more line, d half a screen, a blank a new screen, q stops; another key rings the bell; the
-prompt is erased before the text goes on; a line longer than 80 columns counts the screen
-lines it wraps to. An outside pager gets the whole message and the console is raw again
-after it."""
+"""The internal pager at a terminal: "--more--" after crt screen lines (the window's rows
+less one: 24 in a window of 25); Enter or Down shows one more line, d half a screen, a
+blank or PgDn a new screen, q stops; another key rings the bell; the prompt is erased
+before the text goes on; a line longer than the window's columns counts the screen lines
+it wraps to. A resize while "--more--" waits pages by the new size from the next page on;
+a crt the user set stays. At a terminal "b" (PgUp) goes back a page and "/" skips to the next
+line matching an expression. An outside pager gets the whole message and the console is raw
+again after it."""
 import os
 import sys
 
@@ -27,13 +30,20 @@ def folder(box, body=BODY):
     return path
 
 
-def session(opts, box, body=BODY):
+def session(opts, box, body=BODY, rows=25, cols=80):
     return PtySession([opts.pelm, "-n!", "-S", "-N", "-f", folder(box, body)], env=box.env(),
-                      cwd=box.home)
+                      cwd=box.home, rows=rows, cols=cols)
 
 
 def lines(first, last):
     return "".join("line %02d\r\n" % i for i in range(first, last + 1))
+
+
+def first_screen(s):
+    """At the prompt: shows message 1; returns the output up to the first "--more--"."""
+    s.expect(PROMPT)
+    s.send("type 1\r")
+    return s.expect(MORE)
 
 
 def check(seen, want, what):
@@ -64,11 +74,56 @@ def test_more_keys(opts, box):
         s.wait()
 
 
+def test_search_forward(opts, box):
+    with session(opts, box) as s:
+        first_screen(s)
+        # "/" asks for an expression; the lines before the first it matches are skipped.
+        s.send("/")
+        s.expect(ERASE + "/")
+        s.send("5$\r")
+        check(s.expect(MORE), "5$\r\n...skipping\r\n" + lines(25, 47) + MORE, "skipped to 25")
+        # Empty: the same expression again, from the line after the screen.
+        s.send("/\r")
+        check(s.expect(MORE), ERASE + "/\r\n...skipping\r\n" + lines(55, 77) + MORE,
+              "searched again")
+        s.send("/nowhere\r")
+        s.expect("Pattern not found\r\n" + PROMPT)
+        s.send("x\r")
+        s.wait()
+
+
+def test_back_a_page(opts, box):
+    head = "Message #1 (83 lines)\r\n" + HEAD.replace("\n", "\r\n")
+    with session(opts, box) as s:
+        first_screen(s)
+        # Nothing before the first screen: the bell.
+        s.send("b")
+        if b"\x07" not in s.read_for(0.3):
+            raise AssertionError("no bell for b on the first screen")
+        s.send(" ")
+        check(s.expect(MORE), ERASE + lines(21, 43) + MORE, "second screen")
+        # b and PgUp show the screen before again, as far as the start.
+        s.send("\x1b[5~")
+        check(s.expect(MORE), ERASE + head + lines(1, 20) + MORE, "PgUp")
+        s.send("b")
+        if b"\x07" not in s.read_for(0.3):
+            raise AssertionError("no bell for b at the start")
+        # Forward again over what was shown, then on with the text.
+        s.send(" ")
+        check(s.expect(MORE), ERASE + lines(21, 43) + MORE, "forward again")
+        s.send("\r")
+        check(s.expect(MORE), ERASE + lines(44, 44) + MORE, "on with the text")
+        s.send(" ")
+        check(s.expect(MORE), ERASE + lines(45, 67) + MORE, "a screen more")
+        s.send("q")
+        s.expect(PROMPT)
+        s.send("x\r")
+        s.wait()
+
+
 def test_d_discards_keys_typed_ahead(opts, box):
     with session(opts, box) as s:
-        s.expect(PROMPT)
-        s.send("type 1\r")
-        s.expect(MORE)
+        first_screen(s)
         # The q typed right behind the d was meant for a screen that has not come yet.
         s.send("dq")
         check(s.expect(MORE), ERASE + lines(21, 33) + MORE, "d with a q behind it")
@@ -80,14 +135,50 @@ def test_d_discards_keys_typed_ahead(opts, box):
 
 def test_long_lines_count_their_wraps(opts, box):
     # 200 characters and the newline take three lines of an 80-column screen: after the
-    # four first lines, the seventh long line reaches 25.
-    long_lines = "".join("%d%s\n" % (i, "w" * 199) for i in range(1, 11))
-    with session(opts, box, long_lines) as s:
+    # four first lines, the seventh long line reaches 25. In 120 columns they take two,
+    # and the tenth reaches 24.
+    long_lines = "".join("%d%s\n" % (i, "w" * 199) for i in range(1, 21))
+    for cols, last in ((80, 7), (120, 10)):
+        with session(opts, box, long_lines, cols=cols) as s:
+            s.expect(PROMPT)
+            s.send("type 1\r")
+            seen = s.expect(MORE)
+            if not seen.endswith(("%d%s\r\n%s" % (last, "w" * 199, MORE)).encode()):
+                raise AssertionError("%d columns: first screen ends with %r"
+                                     % (cols, seen[-300:]))
+            s.send("q")
+            s.expect(PROMPT)
+            s.send("x\r")
+            s.wait()
+
+
+def test_the_window_sets_the_page(opts, box):
+    with session(opts, box, rows=20) as s:
         s.expect(PROMPT)
         s.send("type 1\r")
+        # 19 screen lines: the "Message #" line, three header lines and 15 body lines.
         seen = s.expect(MORE)
-        if not seen.endswith(("7" + "w" * 199 + "\r\n" + MORE).encode()):
-            raise AssertionError("first screen ends with %r" % seen[-300:])
+        if not seen.endswith((lines(1, 15) + MORE).encode()) or b"line 16" in seen:
+            raise AssertionError("first screen of a 20-line window: %r" % seen)
+        s.send(" ")
+        check(s.expect(MORE), ERASE + lines(16, 33) + MORE, "second screen")
+        # Down and PgDn are Enter and the blank.
+        s.send("\x1b[B")
+        check(s.expect(MORE), ERASE + lines(34, 34) + MORE, "Down")
+        # The window grows to 30 lines while the prompt waits: the next page has 29.
+        s.resize(30, 80)
+        s.send("\x1b[6~")
+        check(s.expect(MORE), ERASE + lines(35, 62) + MORE, "PgDn after the resize")
+        s.send("q")
+        s.expect(PROMPT)
+        # A crt the user set stays across a resize.
+        s.send("set crt=10\r")
+        s.expect(PROMPT)
+        s.resize(40, 80)
+        s.send("type 1\r")
+        seen = s.expect(MORE)
+        if not seen.endswith((lines(1, 6) + MORE).encode()):
+            raise AssertionError("crt 10 in a 40-line window: %r" % seen)
         s.send("q")
         s.expect(PROMPT)
         s.send("x\r")

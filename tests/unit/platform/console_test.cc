@@ -122,7 +122,7 @@ TEST(read_key_test, terminal_keys_are_translated) {
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
-    // CR, NUL, keys, an unknown sequence, ESC before a plain letter, ESC ESC and a key,
+    // CR, NUL, keys (editing keys apart from function keys), an unknown sequence, ESC before a plain letter, ESC ESC and a key,
     // a lone ESC last (nothing follows it), then the end of input.
     const char typed[] = "x\r\0\x1b[A\x1bOP\x1b[15~\x1b[Z\x1bq\x1b\x1b[3~\x1b";
     const std::string bytes(typed, sizeof typed - 1);
@@ -130,7 +130,8 @@ TEST(read_key_test, terminal_keys_are_translated) {
     stdin_from_t in(slave);
     std::vector<int> keys;
     for (int i = 0; i < 10; ++i) keys.push_back(read_key());
-    EXPECT_EQ(keys, (std::vector<int>{'x', '\n', 0x48, 0x3B, 0x3F, 27, 'q', 27, 0x53, 27}));
+    EXPECT_EQ(keys, (std::vector<int>{'x', '\n', EDIT_KEY + 0x48, 0x3B, 0x3F, 27, 'q', 27,
+                                     EDIT_KEY + 0x53, 27}));
     close(master);
     close(slave);
 }

@@ -78,7 +78,7 @@ protected:
 TEST_F(SavedSettingsTest, NothingSetWritesNothing) { EXPECT_EQ(saved_settings(), ""); }
 
 // Every section in its place, with cwd left out and empty lists without their heading;
-// maps oldest first, in key notation, always quoted.
+// maps newest first (the list's order), in key notation, always quoted.
 TEST_F(SavedSettingsTest, SectionsInOrder) {
     settings_state_t& s = settings_state;
     s.set_list = {{"cwd", "/here"}, {"quiet", ""}, {"record", "+out"}};
@@ -98,8 +98,8 @@ TEST_F(SavedSettingsTest, SectionsInOrder) {
               "#\n# command abbreviations\n#\n"
               "cmd d delete\n"
               "#\n# line mode mappings\n#\n"
-              "map 'q'\n"
               "map '\\E[A' 'next\\n'\n"
+              "map 'q'\n"
               "#\n# composition mode mappings\n#\n"
               "map! \"'\" \"it's\"\n");
 }

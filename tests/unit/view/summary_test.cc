@@ -172,5 +172,31 @@ TEST_F(SummaryTest, HugeHeadersShortenIntoTheirFields) {
     EXPECT_EQ(part(1, "<%s>"), std::string("<a\0b\rc>", 7));
 }
 
+// Cutting to the window's columns: a UTF-8 sequence counts as one column and is never
+// split; shorter lines stay as they are.
+TEST(CutToColumnsTest, Table) {
+    struct row_t {
+        std::string line;
+        std::size_t columns;
+        std::string want;
+    };
+    const std::vector<row_t> rows = {
+        {"", 5, ""},
+        {"abc", 5, "abc"},
+        {"abcde", 5, "abcde"},
+        {"abcdef", 5, "abcde"},
+        {"abc", 0, ""},
+        {"ab\xc3\xa9" "cd", 3, "ab\xc3\xa9"},
+        {"ab\xc3\xa9" "cd", 2, "ab"},
+        {"\xe2\x82\xac\xe2\x82\xac", 1, "\xe2\x82\xac"},
+        {std::string("a\0b\0c", 5), 3, std::string("a\0b", 3)},
+    };
+    for (const row_t& row : rows) {
+        std::string line = row.line;
+        cut_to_columns(line, row.columns);
+        EXPECT_EQ(line, row.want) << row.line << " / " << row.columns;
+    }
+}
+
 }  // namespace
 }  // namespace pelm
