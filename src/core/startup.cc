@@ -233,6 +233,12 @@ void set_cwd() {
 }
 
 void pelm_main(int argc, char** argv) {
+    // A closed standard descriptor would be taken by the first file opened: commands read
+    // from the working copy, messages written into it.
+    if (platform::open_standard_descriptors() != 0) {
+        sys_error("/dev/null");
+        std::exit(1);
+    }
     platform::console_init();
     core_state.prog_name = prog_name_of(argc > 0 ? argv[0] : "pelm");
     if (!platform::stdin_is_tty()) core_state.glob_flags |= REDIRECT;

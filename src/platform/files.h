@@ -83,6 +83,11 @@ file_t make_temp(std::string& templ, int suffix_len, const char* mode);
 // returned (true) or, with none, false; ferror() tells.
 bool read_line(std::FILE* f, std::string& line, std::size_t max);
 
+// Puts /dev/null on each of descriptors 0, 1 and 2 that is closed (read-only on 0,
+// write-only on 1 and 2), so that no file opened later becomes standard input or output.
+// Must run before anything opens a file. -1 with errno when /dev/null cannot be opened.
+int open_standard_descriptors();
+
 // The descriptor numbers open in this process, for the "open" command: the line
 // "open file descriptors:" followed by " N" for each open descriptor from 19 down to 0,
 // and "\n". Higher descriptors are not shown.
