@@ -112,9 +112,11 @@ void open_folder_for_the_shell() {
         }
     }
     if (!opt.hdrs_only_given) core_state.glob_flags |= IGN_SIGS;
-    create_working_copy();
+    // Caught before the working copy exists, so that a termination request never leaves
+    // it behind: the request waits for the next poll point, and cleanup removes the copy.
     platform::signals_install(&core_state.glob_flags, IGN_SIGS);
     platform::set_poll_hook(check_signals);
+    create_working_copy();
     if (!opt.hdrs_only_given && !(!opt.source_file.empty() && opt.exit_after_source) &&
         !quiet_about_startup())
         print(version_text() + ": Type '?' for help.\n");
