@@ -4,8 +4,9 @@ first) at random moments of a session that loads a folder, picks, saves, copies,
 writes back, on a folder and on the system mailbox. After each run every message is
 whole in the folder, the mbox, a save target or the working copy the program names; no
 file holds half a message; no working copy is left unnamed; and the program ends with
-status 15 once it saw the request (0 when the request came while it was leaving anyway,
-and death by the signal only before it had printed anything).
+status 15 once it saw the request (0 when the request came while it was leaving anyway).
+The moments are counted from the making of the working copy: before that the program is
+still starting (its handlers are in place by then; see test_termination.py).
 
 PELM_STORM_SIGNALS sets how many runs (one request each; default 30), PELM_STORM_JOBS how
 many run at once (default 4); the figures are printed at the end.
@@ -72,14 +73,21 @@ def finish(proc):
     return subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
 
 
+def wait_for_copy(box, proc):
+    """Returns once the working copy exists (or the program has ended)."""
+    while not leftover_copies(box) and proc.poll() is None:
+        time.sleep(0.0001)
+
+
 def session_time(pelm, lib, in_spool):
-    """How long an undisturbed session takes (the middle of three), and a check that it
-    runs as meant."""
+    """How long an undisturbed session takes from the making of the working copy on (the
+    middle of three), and a check that it runs as meant."""
     took = []
     for _ in range(3):
         box = mc.Sandbox(lib)
         try:
             proc, _ = start(box, pelm, in_spool, messages(in_spool))
+            wait_for_copy(box, proc)
             began = time.monotonic()
             proc.wait()
             took.append(time.monotonic() - began)
@@ -137,6 +145,7 @@ def one_run(pelm, lib, in_spool, delay, sig, second):
     try:
         msgs = messages(in_spool)
         proc, folder = start(box, pelm, in_spool, msgs)
+        wait_for_copy(box, proc)
         time.sleep(delay)
         try:
             os.kill(proc.pid, sig)
@@ -148,13 +157,9 @@ def one_run(pelm, lib, in_spool, delay, sig, second):
         done = finish(proc)
         cut = check_files(box, msgs, folder, done)
         seen = TERMINATED in done.stdout
-        name = signal.Signals(sig).name
-        if done.returncode == -sig:
-            mc.expect(done.stdout == b"", name + " ended the program after it had begun", done)
-            return "killed before start", "start", cut
         mc.expect(done.returncode == (15 if seen else 0), "%s: exit status %d, %s"
-                  % (name, done.returncode, "after the termination line" if seen
-                     else "without one"), done)
+                  % (signal.Signals(sig).name, done.returncode,
+                     "after the termination line" if seen else "without one"), done)
         if not seen:
             return "finished first", "none", cut
         return "status 15", interrupted_step(done.stdout), cut
