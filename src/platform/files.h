@@ -1,7 +1,8 @@
 // Files: binary only, never translated. Paths are program paths; each call maps them to
 // host paths itself.
 // Host decisions: stdio streams; every descriptor the layer opens is close-on-exec, so
-// outside programs inherit no folder (and no lock with it). New files are created with
+// outside programs inherit no folder (and no lock with it), except the /dev/null that
+// stands in for a closed standard descriptor. New files are created with
 // O_CREAT|O_EXCL and mode 0600 (subject to the umask), which never follows a symlink
 // planted at the name. read_line scans the stream's buffer directly on glibc.
 #pragma once
