@@ -1,13 +1,14 @@
 // Any bytes as a folder, shown every way the program shows a message: header summaries,
-// reply addresses, and copies in every combination of the copy flags. Nothing crashes,
+// reply addresses, and copies under the copy flags (each input picks one combination
+// besides the fixed copies, so mutation reaches them all). Nothing crashes,
 // no copy into a healthy file fails, a summary stays within its line, a copy that keeps
 // every header is the message byte for byte, and an indented copy indents every line.
-// The first byte picks the settings the copies obey; the rest is the folder.
+// The first byte picks the settings the copies obey, the second the combination of copy
+// flags tried besides the fixed ones; the rest is the folder.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/core.h"
 #include "fuzz_folder.h"
@@ -21,7 +22,7 @@ using namespace pelm;
 
 constexpr std::uint32_t COPY_FLAGS[] = {NO_HEADER, UPDATE_STATUS, INDENT,
                                         NO_IGNORE, TOP_ONLY,      FORWARD};
-constexpr int COPIED_MESSAGES = 4;
+constexpr int COPIED_MESSAGES = 8;
 
 // Every directive of the summary format, with widths, precisions and a header by name.
 constexpr const char* EVERY_DIRECTIVE =
@@ -46,16 +47,17 @@ void choose_settings(std::uint8_t knob) {
     }
 }
 
+// One scratch file for every copy: what a copy wrote is read back up to where it ended.
 std::string copy_of(int n, std::uint32_t flags) {
-    std::FILE* out = std::tmpfile();
+    static std::FILE* const out = std::tmpfile();
     if (!out) std::abort();
-    if (copy_msg(n, out, flags) < 0) __builtin_trap();
-    std::string text;
     std::rewind(out);
-    std::string block(4096, '\0');
-    for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), out)) > 0;)
-        text.append(block, 0, got);
-    std::fclose(out);
+    if (copy_msg(n, out, flags) < 0) __builtin_trap();
+    long end = std::ftell(out);
+    if (end < 0) std::abort();
+    std::string text(static_cast<std::size_t>(end), '\0');
+    std::rewind(out);
+    if (std::fread(text.data(), 1, text.size(), out) != text.size()) std::abort();
     return text;
 }
 
@@ -69,12 +71,19 @@ bool every_line_starts_with(const std::string& text, const std::string& prefix) 
     return true;
 }
 
-void copy_every_way(int n, const std::string& folder_text, std::uint8_t knob) {
+std::uint32_t copy_flags(std::uint8_t combo) {
+    std::uint32_t flags = 0;
+    for (std::size_t bit = 0; bit < std::size(COPY_FLAGS); ++bit)
+        if (combo & (1u << bit)) flags |= COPY_FLAGS[bit];
+    return flags;
+}
+
+// The fixed copies are the two whose result is known and the write-back's.
+void copy_every_way(int n, const std::string& folder_text, std::uint8_t knob,
+                    std::uint8_t combo) {
     const message_t& m = folder_state.msg[n];
-    for (unsigned combo = 0; combo < (1u << std::size(COPY_FLAGS)); ++combo) {
-        std::uint32_t flags = 0;
-        for (std::size_t bit = 0; bit < std::size(COPY_FLAGS); ++bit)
-            if (combo & (1u << bit)) flags |= COPY_FLAGS[bit];
+    const std::uint32_t modes[] = {NO_IGNORE, INDENT, UPDATE_STATUS, copy_flags(combo)};
+    for (std::uint32_t flags : modes) {
         std::string text = copy_of(n, flags);
         if (flags == NO_IGNORE && !(knob & 0x20) &&
             text != folder_text.substr(static_cast<std::size_t>(m.m_offset),
@@ -90,8 +99,8 @@ void copy_every_way(int n, const std::string& folder_text, std::uint8_t knob) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    std::string_view folder(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (size < 2) return 0;
+    std::string_view folder(reinterpret_cast<const char*>(data) + 2, size - 2);
     if (!fuzz::load_bytes(folder)) return 0;
     core_state.login_name = "user";
     choose_settings(data[0]);
@@ -104,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)reply_to(n, true);
         (void)cc_to(n);
         (void)subject_to(n);
-        if (n < COPIED_MESSAGES) copy_every_way(n, text, data[0]);
+        if (n < COPIED_MESSAGES) copy_every_way(n, text, data[0], data[1]);
     }
     return 0;
 }
