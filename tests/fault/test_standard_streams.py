@@ -32,7 +32,7 @@ def run_closed(box, pelm, args, fd, typed):
 
 def closed_descriptors(pelm, lib):
     # Each command list reads or writes the descriptor that was closed.
-    for fd, typed in ((0, None), (1, b"h *\np 1\nq\n"), (2, b"sh echo noise >&2\nq\n")):
+    for fd, typed in ((0, None), (1, b"h *\nh *\nq\n"), (2, b"sh echo noise >&2\nq\n")):
         box = mc.Sandbox(lib)
         try:
             msgs = hostile_folder(200)
@@ -43,9 +43,9 @@ def closed_descriptors(pelm, lib):
             mc.expect(not os.path.exists(os.path.join(box.home, "PWNED")),
                       what + ": a message's text ran as a command", proc)
             mc.expect(proc.returncode == 0, "%s: exit status %d" % (what, proc.returncode), proc)
-            kept = [m for m in mc.split_messages(mc.read(f1))]
-            mc.expect(len(kept) == len(msgs), "%s: the folder holds %d messages, not %d"
-                      % (what, len(kept), len(msgs)), proc)
+            kept = len(mc.split_messages(mc.read(f1)))
+            mc.expect(kept == len(msgs), "%s: the folder holds %d messages, not %d"
+                      % (what, kept, len(msgs)), proc)
             check_whole(msgs, [f1], proc, what + ": folder")
             mc.expect(not leftover_copies(box), what + ": a working copy is left", proc)
         finally:
