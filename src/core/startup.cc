@@ -113,9 +113,11 @@ void open_folder_for_the_shell() {
         }
     }
     if (!opt.hdrs_only_given) core_state.glob_flags |= IGN_SIGS;
-    create_working_copy();
+    // Caught before the working copy exists, so that a termination request never leaves
+    // it behind: the request waits for the next poll point, and cleanup removes the copy.
     platform::signals_install(&core_state.glob_flags, IGN_SIGS);
     platform::set_poll_hook(check_signals);
+    create_working_copy();
     if (!opt.hdrs_only_given && !(!opt.source_file.empty() && opt.exit_after_source) &&
         !quiet_about_startup())
         print(version_text() + ": Type '?' for help.\n");
@@ -236,6 +238,12 @@ void set_cwd() {
 }
 
 void pelm_main(int argc, char** argv) {
+    // A closed standard descriptor would be taken by the first file opened: commands read
+    // from the working copy, messages written into it.
+    if (platform::open_standard_descriptors() != 0) {
+        sys_error("/dev/null");
+        std::exit(1);
+    }
     platform::console_init();
     core_state.prog_name = prog_name_of(argc > 0 ? argv[0] : "pelm");
     if (!platform::stdin_is_tty()) core_state.glob_flags |= REDIRECT;

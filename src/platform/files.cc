@@ -301,6 +301,24 @@ bool read_line(std::FILE* f, std::string& line, std::size_t max) {
     return !line.empty();
 }
 
+int open_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The descriptors below fd are open by now, so fd is the number open(2) gives.
+        int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (got == -1) return -1;
+        if (got == fd) continue;
+        int moved = ::dup2(got, fd);
+        int err = errno;
+        ::close(got);
+        if (moved == -1) {
+            errno = err;
+            return -1;
+        }
+    }
+    return 0;
+}
+
 std::string open_descriptors_text() {
     std::string text = "open file descriptors:";
     for (int fd : open_descriptors()) text += " " + std::to_string(fd);

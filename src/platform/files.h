@@ -1,7 +1,8 @@
 // Files: binary only, never translated. Paths are program paths; each call maps them to
 // host paths itself.
 // Host decisions: stdio streams; every descriptor the layer opens is close-on-exec, so
-// outside programs inherit no folder (and no lock with it). New files are created with
+// outside programs inherit no folder (and no lock with it), except the /dev/null that
+// stands in for a closed standard descriptor. New files are created with
 // O_CREAT|O_EXCL and mode 0600 (subject to the umask), which never follows a symlink
 // planted at the name. Files are opened for reading non-blocking and only when regular
 // (or the null device, which reads as empty), so that a FIFO or a device named as a
@@ -107,6 +108,11 @@ file_t make_temp(std::string& templ, int suffix_len, const char* mode);
 // A longer line comes in pieces of max bytes. On a read error the bytes read so far are
 // returned (true) or, with none, false; ferror() tells.
 bool read_line(std::FILE* f, std::string& line, std::size_t max);
+
+// Puts /dev/null on each of descriptors 0, 1 and 2 that is closed (read-only on 0,
+// write-only on 1 and 2), so that no file opened later becomes standard input or output.
+// Must run before anything opens a file. -1 with errno when /dev/null cannot be opened.
+int open_standard_descriptors();
 
 // The descriptor numbers open in this process, for the "open" command: the line
 // "open file descriptors:" followed by " N" for each open descriptor from 19 down to 0,

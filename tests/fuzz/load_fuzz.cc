@@ -2,39 +2,13 @@
 // tile the working copy, each beginning with a separator, with every header readable.
 // Read loosely, the messages kept split the same way when read again.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "core/core.h"
-#include "folder/folder_state.h"
-#include "folder/load.h"
 #include "folder/msg_access.h"
-
-namespace {
-
-const std::string& scratch() {
-    static const std::string dir = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pelm-fuzz-XXXXXX";
-        if (!mkdtemp(templ.data())) std::abort();
-        // The loader's messages are of no interest here.
-        if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-        return templ;
-    }();
-    return dir;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
+#include "fuzz_folder.h"
 
 namespace {
 
@@ -42,18 +16,8 @@ namespace {
 // load failed.
 std::optional<std::string> load_bytes(const std::string& bytes) {
     using namespace pelm;
-    const std::string folder = scratch() + "/folder";
-    const std::string copy = scratch() + "/m_1.tmp";
-    std::ofstream(folder, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    std::ofstream(copy, std::ios::binary | std::ios::trunc);
-    core_state = {};
-    folder_state = {};
-    core_state.tempfile_name = copy;
-    core_state.mailfile = folder;
-    clear_msg_table();
-    if (load_folder(folder, LOAD_APPEND) != 1) return std::nullopt;
-    const std::string text = slurp(copy);
+    if (!fuzz::load_bytes(bytes)) return std::nullopt;
+    const std::string text = fuzz::slurp(fuzz::working_copy());
     std::int64_t at = 0;
     for (int i = 0; i < folder_state.msg_cnt; ++i) {
         const message_t& m = folder_state.msg[i];
