@@ -178,9 +178,10 @@ void walk(rewrite_t& rw, std::FILE* folder) {
         std::FILE* out = d == dest_t::folder ? folder : rw.mbox.get();
         // Each message before reached the mbox whole (copy_msg flushes).
         auto mbox_before = d == dest_t::mbox ? platform::stream_status(out) : std::nullopt;
+        std::uint32_t flags = UPDATE_STATUS;
         bool apart = d == dest_t::folder ? layout.before(i, folder)
-                                         : keep_loose_apart(i, out, rw.mbox_path);
-        if (!apart || copy_msg(i, out, UPDATE_STATUS) < 0) {
+                                         : keep_loose_apart(i, out, rw.mbox_path, &flags);
+        if (!apart || copy_msg(i, out, flags) < 0) {
             int err = errno;
             if (d == dest_t::folder) {
                 report_folder_lost("WARNING: unable to write back to spool", err);

@@ -24,6 +24,8 @@ enum : std::uint32_t {
     FORWARD = 0x00008000,        // the message was forwarded
     REPLIED = 0x00010000,        // the message was replied to
     SAVED = 0x00040000,          // the message was saved, written or copied
+    // Copy flag: a separator of the loose form only goes out in the strict form.
+    STRICT_FROM = 0x00200000,
 };
 
 inline constexpr const char* NO_DATE = "0000000000XXX";

@@ -543,15 +543,7 @@ private:
     // "From ", the sender and the date in ctime form (the time of the merge when the line
     // has no date).
     std::string strict_separator(std::string_view line, const std::string& date) const {
-        std::string sender = list_archive_sender(line).value_or("");
-        if (sender.empty()) {
-            std::size_t b = skip_blanks(line, 5);
-            sender = std::string(word_at(line, b));
-        }
-        std::string strict = "From " + sender + " " +
-                             date_ctime(date.empty() ? std::to_string(now_) + "XXX" : date);
-        // Too long to be read back as one line, it would not be a separator either.
-        return strict.size() > MAXLINELEN ? std::string(line) : strict;
+        return pelm::strict_separator(line, date, now_);
     }
 
     void read_header(folder_reader_t& in, message_t& m) {

@@ -80,6 +80,19 @@ bool strict_reading_passes(std::string_view text) {
     return true;
 }
 
+// Whether the file at path is read by the separator rule: after the empty lines that rule
+// passes over, its first line is a strict separator. An empty or unreadable file is not.
+bool read_by_separator_rule(const std::string& path) {
+    platform::file_t in = platform::open_stream(path, "r");
+    if (!in) return false;
+    std::string line;
+    while (platform::read_line(in.get(), line, MAXLINELEN)) {
+        if (line == "\n") continue;
+        return separator_date(line).has_value();
+    }
+    return false;
+}
+
 // The last bytes (at most 3) of what the file at path holds once what went through out is
 // in it: up to out's position when rewriting (the old text beyond it is about to go),
 // up to the file's end when appending. None when they cannot be read.
@@ -204,10 +217,30 @@ bool loose_layout_t::before(int i, std::FILE* out) {
     return start || keep_apart(i, out, core_state.mailfile, false);
 }
 
-bool keep_loose_apart(int n, std::FILE* out, const std::string& path) {
+bool keep_loose_apart(int n, std::FILE* out, const std::string& path, std::uint32_t* flags) {
+    if (has_only_loose_form(n) && read_by_separator_rule(path)) *flags |= STRICT_FROM;
     return keep_apart(n, out, path, true);
 }
-    // Unreadable, the text written counts as ending without a line end: at worst an
-    // empty line too many, never a message joined to the one before.
+
+std::string strict_separator(std::string_view line, const std::string& date, std::time_t now) {
+    std::string sender = list_archive_sender(line).value_or("");
+    if (sender.empty()) {
+        std::size_t from = skip_blanks(line, 5);
+        sender = std::string(line.substr(from, word_end(line, from) - from));
+    }
+    bool known = !date.empty() && date != NO_DATE;
+    std::string strict = "From " + sender + " " +
+                         date_ctime(known ? date : std::to_string(now) + "XXX");
+    // Too long to be read back as one line, it would not be a separator either.
+    return strict.size() > MAXLINELEN ? std::string(line) : strict;
+}
+
+std::string strict_separator_of(int n, std::string_view line) {
+    // A piece of a longer line is left alone: the rest would follow it as a line.
+    if (line.empty() || line.back() != '\n' || separator_date(line)) return std::string(line);
+    const message_t& m = folder_state.msg[n];
+    const std::string& date = m.m_date_recv != NO_DATE ? m.m_date_recv : m.m_date_sent;
+    return strict_separator(line, date, platform::now());
+}
 
 }  // namespace pelm

@@ -12,6 +12,7 @@
 // messages, and the folder test of the save command.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -52,8 +53,18 @@ bool loose_folder_start(std::FILE* f);
 // Before message index n is appended through out to the folder file at path: when its
 // separator has only the loose form and the file neither is empty nor ends with an empty
 // line, writes one (after a line end when the file ends inside a line), so that the next
-// reading of that file finds the message. False on a write error.
-bool keep_loose_apart(int n, std::FILE* out, const std::string& path);
+// reading of that file finds the message. When that file is read by the separator rule,
+// which would take such a message for part of the one before, STRICT_FROM is added to
+// *flags. False on a write error.
+bool keep_loose_apart(int n, std::FILE* out, const std::string& path, std::uint32_t* flags);
+
+// "From ", the sender of the separator line and the date value in ctime form (now when
+// the date is empty or unknown), ending in LF: the strict form of a loose separator. The line itself when that would be too long to read back as one.
+std::string strict_separator(std::string_view line, const std::string& date, std::time_t now);
+
+// The separator line of message index n as it goes out with STRICT_FROM: line itself when
+// it is already a strict separator, else its strict form with the message's date.
+std::string strict_separator_of(int n, std::string_view line);
 
 // The write-back of a folder. For a strictly read folder it adds nothing. For a loosely
 // read one it writes what came before the first message first, and puts an empty line

@@ -274,6 +274,8 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
     const bool bulk_body = out && !plan.squeeze &&
                            !(plan.flags & (INDENT | TOP_ONLY));
     bool have = read_message_line(f, left, line);
+    // Into a file read by the separator rule, a loose separator would not start a message.
+    if (have && (plan.flags & STRICT_FROM)) line = strict_separator_of(n, line);
     while (have) {
         if (bulk_body && !pos.in_header && !pos.status_pending) {
             int rest = copy_rest(f, left, out, line, no_header, &ended);

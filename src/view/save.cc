@@ -224,8 +224,9 @@ int copy_whole(save_run_t& run, int n) {
     // After a copy that could not be cut back the file may end inside that message; the
     // next one must not run on in it, unseen.
     bool apart = !run.cut_short || std::fputc('\n', out) != EOF;
-    if (apart && !(run.flags & NO_HEADER)) apart = keep_loose_apart(n, out, run.out_path);
-    int lines = apart ? copy_msg(n, out, run.flags) : -1;
+    std::uint32_t flags = run.flags;
+    if (apart && !(flags & NO_HEADER)) apart = keep_loose_apart(n, out, run.out_path, &flags);
+    int lines = apart ? copy_msg(n, out, flags) : -1;
     if (lines >= 0 && std::fflush(out) == 0) {
         run.cut_short = false;
         return lines;
