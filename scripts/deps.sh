@@ -6,6 +6,8 @@ command -v g++ >/dev/null 2>&1 || need_pkgs="$need_pkgs g++"
 command -v make >/dev/null 2>&1 || need_pkgs="$need_pkgs make"
 command -v python3 >/dev/null 2>&1 || need_pkgs="$need_pkgs python3"
 [ -f /usr/include/gtest/gtest.h ] || need_pkgs="$need_pkgs libgtest-dev"
+command -v pkg-config >/dev/null 2>&1 || need_pkgs="$need_pkgs pkg-config"
+[ -f /usr/include/gmime-3.0/gmime/gmime.h ] || need_pkgs="$need_pkgs libgmime-3.0-dev"
 if [ -n "$need_pkgs" ]; then
   echo "installing:$need_pkgs"
   sudo_cmd=""

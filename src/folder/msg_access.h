@@ -20,4 +20,9 @@ std::optional<std::string> msg_get(int n, std::size_t len);
 // message has no such header or its value is empty.
 std::optional<std::string> header_field(int n, std::string_view name);
 
+// A header value of message index n as the terminal shows it (encoded words decoded, raw
+// 8-bit text read in the charset its Content-Type declares; see text/header_text). The
+// value itself while text services are off or it needs no decoding.
+std::string shown_header_text(int n, std::string value);
+
 }  // namespace pelm
