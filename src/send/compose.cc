@@ -320,8 +320,11 @@ int editing_loop() {
 
 std::uint32_t inclusion_flags(std::uint32_t how, bool escape_forward) {
     if (escape_forward) return word_in_var("alwaysignore", "forward") ? 0u : std::uint32_t{NO_IGNORE};
-    if (how & INCLUDE) return INDENT | NO_HEADER;
-    if (how & INCLUDE_H) return INDENT | (word_in_var("alwaysignore", "include") ? 0u : std::uint32_t{NO_IGNORE});
+    // Quoted text is what the reader saw; a forward carries the message as stored.
+    if (how & INCLUDE) return DECODED | INDENT | NO_HEADER;
+    if (how & INCLUDE_H)
+        return DECODED | INDENT |
+               (word_in_var("alwaysignore", "include") ? 0u : std::uint32_t{NO_IGNORE});
     bool now = (send_state.send_flags & SEND_NOW) != 0;
     return (now || !word_in_var("alwaysignore", "forward")) ? std::uint32_t{FORWARD} : 0u;
 }

@@ -115,14 +115,27 @@ std::string type_text(GMimeObject* object) {
     return text;
 }
 
-// The decoded content of a leaf part (transfer encoding undone; charset untouched).
+std::string bytes_of(GMimeStream* mem) {
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
+    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+}
+
+// The decoded content of a leaf part (transfer encoding undone; charset untouched). When
+// decoding leaves nothing of a part that has content (junk where base64 should be), the
+// stored content tells the reader more.
 std::string content_of(GMimePart* part) {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content) return {};
     g_ref_t<GMimeStream> mem(g_mime_stream_mem_new());
     g_mime_data_wrapper_write_to_stream(content, mem.get());
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
-    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    std::string decoded = bytes_of(mem.get());
+    GMimeStream* stored = g_mime_data_wrapper_get_stream(content);
+    if (!decoded.empty() || !stored) return decoded;
+    g_ref_t<GMimeStream> raw(g_mime_stream_mem_new());
+    g_mime_stream_reset(stored);
+    g_mime_stream_write_to_stream(stored, raw.get());
+    g_mime_stream_reset(stored);
+    return bytes_of(raw.get());
 }
 
 // "[-- 2: application/pdf, report.pdf, 120 KB --]"
@@ -151,18 +164,23 @@ public:
     std::vector<shown_piece_t> pieces;
 
     void show(GMimeObject* object, const std::string& number, int depth) {
+        // The one part of a message that is not multipart is its part 1.
+        const std::string named = number.empty() ? "1" : number;
         if (depth > MAX_DEPTH) {
-            add_text(pieces, part_line(number, object, "nested too deeply"));
+            add_text(pieces, part_line(named, object, "nested too deeply"));
             return;
         }
         if (GMIME_IS_MULTIPART(object))
             show_multipart(GMIME_MULTIPART(object), number, depth);
-        else if (GMIME_IS_MESSAGE_PART(object))
+        else if (GMIME_IS_MESSAGE_PART(object)) {
+            // An enclosed message is marked off from the text before it.
+            add_text(pieces, "\n" + part_line(named, object, ""));
             show_message(g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)), number, depth);
+        }
         else if (GMIME_IS_PART(object) && is_text(object))
             show_text(GMIME_PART(object));
         else
-            add_text(pieces, part_line(number.empty() ? "1" : number, object, ""));
+            add_text(pieces, part_line(named, object, ""));
     }
 
     void show_message(GMimeMessage* message, const std::string& number, int depth) {
@@ -170,8 +188,7 @@ public:
         g_ref_t<GMimeStream> mem(g_mime_stream_mem_new());
         GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(message));
         if (list) g_mime_header_list_write_to_stream(list, nullptr, mem.get());
-        GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
-        std::string headers(reinterpret_cast<const char*>(bytes->data), bytes->len);
+        std::string headers = bytes_of(mem.get());
         add_text(pieces, headers_as_shown(headers, declared_charset(headers)) + "\n");
         GMimeObject* body = g_mime_message_get_mime_part(message);
         if (body) show(body, number, depth + 1);
@@ -213,6 +230,11 @@ private:
             return;
         }
         int count = g_mime_multipart_get_count(multipart);
+        // Without parts (no boundary, or none found) the text is all in the prologue.
+        if (count == 0) {
+            const char* prologue = g_mime_multipart_get_prologue(multipart);
+            if (prologue && *prologue) add_text(pieces, to_terminal(prologue, ""));
+        }
         for (int i = 0; i < count; ++i)
             show(g_mime_multipart_get_part(multipart, i), prefix + std::to_string(i + 1),
                  depth + 1);
@@ -243,6 +265,8 @@ shown_message_t shown_message(std::string_view headers, std::string_view body) {
     if (!top) return shown;
     walker_t walker;
     walker.show(top, "", 0);
+    // Nothing readable found: the stored body tells more than an empty screen.
+    if (walker.pieces.empty()) return shown;
     shown.body = std::move(walker.pieces);
     shown.mime = true;
     return shown;

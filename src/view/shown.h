@@ -1,0 +1,16 @@
+// The message as the reader sees it, for display and quoting: headers with encoded words
+// decoded and a MIME body decoded part by part (text/mime_body), HTML through the command
+// in html_filter. Reads the working copy; changes no byte of it and no message record.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace pelm {
+
+// The text of message index n as shown (the separator line, the header block, the empty
+// line after it and the body), or none when it is to be copied as stored: text services
+// off, the variable no_mime set, or the message could not be read.
+std::optional<std::string> shown_text(int n);
+
+}  // namespace pelm
