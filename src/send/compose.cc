@@ -13,6 +13,7 @@
 #include "send/reply_to.h"
 #include "send/tilde.h"
 #include "settings/settings.h"
+#include "text/text.h"
 #include "term/term.h"
 #include "view/view.h"
 
@@ -176,7 +177,8 @@ bool settle_edit_flags(std::uint32_t* flags) {
 // The subject of a forward: the current message's own.
 std::string forwarded_subject() {
     if (folder_state.current_msg < 0) return "";
-    return header_field(folder_state.current_msg, "subject").value_or("");
+    return shown_header_text(folder_state.current_msg,
+                             header_field(folder_state.current_msg, "subject").value_or(""));
 }
 
 // Asks for the headers not given with the command.

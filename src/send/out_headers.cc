@@ -10,6 +10,7 @@
 #include "send/own_addresses.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
@@ -40,7 +41,8 @@ std::string own_header_lines() {
     if (is_set("no_hdrs")) return {};
     std::string text;
     for (const option_entry& e : settings_state.hdr_list)
-        if (e.name != "From:") text += e.name + " " + std::string(skip_blanks(e.value)) + "\n";
+        if (e.name != "From:")
+            text += e.name + " " + encoded_header(skip_blanks(e.value), false) + "\n";
     return text;
 }
 
@@ -64,9 +66,14 @@ struct folded_lists_t {
     std::string to, cc, bcc;
 };
 
-folded_lists_t folded_lists() {
+// The lists as they go out are encoded (non-ASCII names as encoded words) before they
+// are folded; the user edits them as typed.
+folded_lists_t folded_lists(bool encoded) {
     folded_lists_t f{send_state.to_list, send_state.cc_list, send_state.bcc_list};
-    for (std::string* l : {&f.to, &f.cc, &f.bcc}) wrap_addr_list(l, 80);
+    for (std::string* l : {&f.to, &f.cc, &f.bcc}) {
+        if (encoded) *l = encoded_header(*l, true);
+        wrap_addr_list(l, 80);
+    }
     return f;
 }
 
@@ -109,7 +116,7 @@ long editing_form() {
         else
             print(std::string(l.label) + ": list unmodified.\n");
     }
-    folded_lists_t lists = folded_lists();
+    folded_lists_t lists = folded_lists(false);
     put(out, version_line());
     put(out, "To: " + lists.to + "\n");
     if (!send_state.subject_buf.empty() || is_set("ask") || is_set("asksub"))
@@ -126,12 +133,12 @@ long generated_form(std::FILE* letter, const outputs_t& outputs, std::uint32_t f
     std::string prefix = (flags & FORWARD) ? "Resent-" : "";
     put_all(outputs, from_line(prefix) + date_line(prefix), true);
     if (!send_state.in_reply_to_buf.empty())
-        put_all(outputs, "In-Reply-To: " + send_state.in_reply_to_buf + "\n");
+        put_all(outputs, "In-Reply-To: " + encoded_header(send_state.in_reply_to_buf, false) + "\n");
     put_all(outputs, own_header_lines());
     std::string subject;
     if (!(flags & FORWARD) && !send_state.subject_buf.empty())
-        subject = "Subject: " + send_state.subject_buf + "\n";
-    write_address_lines(outputs, prefix, folded_lists(), subject);
+        subject = "Subject: " + encoded_header(send_state.subject_buf, false) + "\n";
+    write_address_lines(outputs, prefix, folded_lists(true), subject);
     flush_all(outputs);
     if (!(flags & FORWARD)) {
         put_all(outputs, "\r\n");
@@ -217,10 +224,13 @@ long edited_form(std::FILE* letter, const outputs_t& outputs, std::uint32_t flag
         if (scan.last != dest_t::nowhere)
             put_all(outputs, line + "\n", scan.last == dest_t::records);
     }
-    folded_lists_t lists = folded_lists();
+    folded_lists_t lists = folded_lists(true);
     if (!scan.seen_from) put_all(outputs, from_line(""), true);
     if (!scan.seen_date) put_all(outputs, date_line(""), true);
-    write_address_lines(outputs, "", lists, scan.subject.size() > 9 ? scan.subject + "\n" : "");
+    std::string subject;
+    if (scan.subject.size() > 9)
+        subject = scan.subject.substr(0, 9) + encoded_header(scan.subject.substr(9), false) + "\n";
+    write_address_lines(outputs, "", lists, subject);
     flush_all(outputs);
     if (ended_on)
         put_all(outputs, *ended_on + "\r\n");

@@ -10,6 +10,7 @@
 #include "send/reply_to.h"
 #include "send/route.h"
 #include "settings/settings.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {
@@ -34,7 +35,8 @@ void gather_reply(const msg_list_t& list, bool all, const std::optional<std::str
     std::string& cc = send_state.cc_list;
     for (int n = 0; n < folder_state.msg_cnt; ++n) {
         if (!list.test(static_cast<std::size_t>(n))) continue;
-        auto more = joined(to, reply_to(n, all));
+        // Names as the reader saw them; sending encodes them again.
+        auto more = joined(to, shown_address_list(reply_to(n, all)));
         if (!more) {
             print("# recipients exceeded at msg " + std::to_string(n + 1) + "\n");
             break;

@@ -114,6 +114,43 @@ std::string shown_header(std::string_view raw, std::string_view fallback_charset
     return utf8_to_terminal(without_controls(decode_words(text)));
 }
 
+std::string shown_address_list(std::string_view raw) {
+    if (!text_on() || !header_needs_decoding(raw) || raw.find('\0') != std::string_view::npos)
+        return std::string(raw);
+    std::string utf8 = to_utf8(unfolded(raw), terminal_charset());
+    InternetAddressList* list = internet_address_list_parse(decode_options(), utf8.c_str());
+    if (!list) return shown_header(raw);
+    std::string out;
+    if (internet_address_list_length(list) > 0) {
+        g_text_t text(internet_address_list_to_string(list, nullptr, FALSE));
+        if (text) out = text.get();
+    }
+    g_object_unref(list);
+    if (out.empty()) return shown_header(raw);
+    return utf8_to_terminal(without_controls(out));
+}
+
+std::string encoded_header(std::string_view value, bool address_list) {
+    if (!text_on() || !has_8bit(value) || value.find('\0') != std::string_view::npos)
+        return std::string(value);
+    std::string utf8 = to_utf8(value, terminal_charset());
+    if (address_list) {
+        InternetAddressList* list = internet_address_list_parse(decode_options(), utf8.c_str());
+        std::string out;
+        if (list && internet_address_list_length(list) > 0) {
+            // UTF-8 throughout, as the Subject gets, whatever smaller set would do.
+            for (int i = 0; i < internet_address_list_length(list); ++i)
+                internet_address_set_charset(internet_address_list_get_address(list, i), "UTF-8");
+            g_text_t text(internet_address_list_to_string(list, nullptr, TRUE));
+            if (text) out = text.get();
+        }
+        if (list) g_object_unref(list);
+        if (!out.empty() && !has_8bit(out)) return out;
+    }
+    g_text_t text(g_mime_utils_header_encode_text(nullptr, utf8.c_str(), "utf-8"));
+    return text ? std::string(text.get()) : std::string(value);
+}
+
 std::string content_type_charset(std::string_view content_type) {
     if (content_type.find("charset") == std::string_view::npos &&
         content_type.find("CHARSET") == std::string_view::npos)

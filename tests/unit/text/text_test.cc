@@ -66,6 +66,22 @@ TEST_F(TextTest, HostileHeaders) {
     EXPECT_EQ(shown_header(big), std::string(1 << 20, 'a'));
 }
 
+// ---- Address lists in replies, and header text going out ----
+
+TEST_F(TextTest, AddressLists) {
+    // A decoded comma must not part one address into two.
+    EXPECT_EQ(shown_address_list("=?UTF-8?Q?Doe=2C_John?= <j@x>"), "\"Doe, John\" <j@x>");
+    EXPECT_EQ(shown_address_list("=?ISO-8859-1?Q?Andr=E9?= <a@x>, b@y"), "Andr\xC3\xA9 <a@x>, b@y");
+    EXPECT_EQ(shown_address_list("bob@x (Bob)"), "bob@x (Bob)");
+}
+
+TEST_F(TextTest, EncodedOutput) {
+    EXPECT_EQ(encoded_header("plain subject", false), "plain subject");
+    EXPECT_EQ(encoded_header("Gr\xC3\xBC\xC3\x9F" "e", false), "=?UTF-8?b?R3LDvMOfZQ==?=");
+    EXPECT_EQ(encoded_header("Andr\xC3\xA9 <a@x>, b@y", true), "=?UTF-8?b?QW5kcsOp?= <a@x>, b@y");
+    EXPECT_EQ(shown_header(encoded_header("caf\xC3\xA9 cr\xC3\xA8me", false)), "caf\xC3\xA9 cr\xC3\xA8me");
+}
+
 TEST_F(TextTest, ContentTypeCharset) {
     EXPECT_EQ(content_type_charset("text/plain; charset=\"ISO-8859-1\""), "ISO-8859-1");
     EXPECT_EQ(content_type_charset("text/plain; format=flowed; CHARSET=utf-8"), "utf-8");
