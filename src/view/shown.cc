@@ -30,6 +30,16 @@ bool is_empty_line(std::string_view text, std::size_t at) {
     return at < text.size() && (text[at] == '\n' || text[at] == '\r');
 }
 
+bool starts_with_ci(std::string_view line, std::string_view prefix) {
+    if (line.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = line[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
 std::size_t next_line(std::string_view text, std::size_t at) {
     std::size_t nl = text.find('\n', at);
     return nl == std::string_view::npos ? text.size() : nl + 1;
@@ -77,6 +87,26 @@ std::string body_text(const shown_message_t& shown) {
 }
 
 }  // namespace
+
+bool shown_differs(int n) {
+    if (!text_on() || is_set("no_mime") || !msg_get(n, 0)) return false;
+    std::FILE* f = folder_state.tmpf.get();
+    std::int64_t left = folder_state.msg[n].m_size;
+    std::string line;
+    bool first = true;
+    while (left > 0 && platform::read_line(f, line, MAXLINELEN)) {
+        left -= static_cast<std::int64_t>(line.size());
+        if (first) {
+            first = false;  // the separator line is shown as stored
+            continue;
+        }
+        if (is_empty_line(line, 0)) break;
+        if (header_needs_decoding(line) || starts_with_ci(line, "content-type:") ||
+            starts_with_ci(line, "content-transfer-encoding:"))
+            return true;
+    }
+    return false;
+}
 
 std::optional<std::string> shown_text(int n) {
     if (!text_on() || is_set("no_mime")) return std::nullopt;

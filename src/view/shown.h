@@ -13,4 +13,9 @@ namespace pelm {
 // off, the variable no_mime set, or the message could not be read.
 std::optional<std::string> shown_text(int n);
 
+// Whether message index n may read differently as shown: text services on, no_mime unset,
+// and its header block declares a Content-Type or transfer encoding or holds encoded
+// words or 8-bit text. Reads only the header block, so plain messages pay little.
+bool shown_differs(int n);
+
 }  // namespace pelm
