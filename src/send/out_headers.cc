@@ -92,6 +92,31 @@ void write_address_lines(const outputs_t& outputs, std::string_view prefix,
     }
 }
 
+// Under a locale other than C a letter whose body, subject or recipients hold non-ASCII
+// text says which charset it is in; a plain ASCII letter gets exactly the old headers.
+// The body is what follows the letter's current position; the position is kept.
+std::string mime_lines(std::FILE* letter, bool headers_8bit) {
+    if (!text_on()) return {};
+    bool body_8bit = false;
+    long at = std::ftell(letter);
+    if (at >= 0) {
+        char buf[4096];
+        std::size_t got;
+        while (!body_8bit && (got = std::fread(buf, 1, sizeof buf, letter)) > 0)
+            body_8bit = has_8bit(std::string_view(buf, got));
+        std::clearerr(letter);
+        std::fseek(letter, at, SEEK_SET);
+    }
+    if (!body_8bit && !headers_8bit) return {};
+    return "MIME-Version: 1.0\nContent-Type: text/plain; charset=" + terminal_charset() +
+           "\nContent-Transfer-Encoding: 8bit\n";
+}
+
+bool letter_headers_8bit(std::string_view subject) {
+    return has_8bit(subject) || has_8bit(send_state.to_list) || has_8bit(send_state.cc_list) ||
+           has_8bit(send_state.bcc_list);
+}
+
 long editing_form() {
     std::FILE* out = send_state.letter_fp.get();
     if (send_state.headers_file) {
@@ -139,6 +164,7 @@ long generated_form(std::FILE* letter, const outputs_t& outputs, std::uint32_t f
     if (!(flags & FORWARD) && !send_state.subject_buf.empty())
         subject = "Subject: " + encoded_header(send_state.subject_buf, false) + "\n";
     write_address_lines(outputs, prefix, folded_lists(true), subject);
+    if (!(flags & FORWARD)) put_all(outputs, mime_lines(letter, letter_headers_8bit(send_state.subject_buf)));
     flush_all(outputs);
     if (!(flags & FORWARD)) {
         put_all(outputs, "\r\n");
@@ -231,6 +257,11 @@ long edited_form(std::FILE* letter, const outputs_t& outputs, std::uint32_t flag
     if (scan.subject.size() > 9)
         subject = scan.subject.substr(0, 9) + encoded_header(scan.subject.substr(9), false) + "\n";
     write_address_lines(outputs, "", lists, subject);
+    std::string mime = mime_lines(letter, letter_headers_8bit(scan.subject));
+    // The body line that ended the scan was read already.
+    if (mime.empty() && ended_on && has_8bit(*ended_on))
+        mime = mime_lines(letter, true);
+    put_all(outputs, mime);
     flush_all(outputs);
     if (ended_on)
         put_all(outputs, *ended_on + "\r\n");
