@@ -531,7 +531,8 @@ int do_mail(int argc, argv_t& argv, msg_list_t* list) {
     if (!settle_edit_flags(&o.flags)) return -1;
 
     for (std::string* b : {&send_state.to_list, &send_state.cc_list, &send_state.subject_buf,
-                           &send_state.bcc_list, &send_state.in_reply_to_buf})
+                           &send_state.bcc_list, &send_state.in_reply_to_buf,
+                           &send_state.references_buf})
         b->clear();
     bool forward_edit = (o.flags & FORWARD) && (o.flags & EDIT);
     if (reply && list) gather_reply(*list, first == 'R', o.route);

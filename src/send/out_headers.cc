@@ -127,6 +127,8 @@ long editing_form() {
     put(out, from_line(""));
     if (!send_state.in_reply_to_buf.empty())
         put(out, "In-Reply-To: " + send_state.in_reply_to_buf + "\n");
+    if (!send_state.references_buf.empty())
+        put(out, "References: " + send_state.references_buf + "\n");
     put(out, own_header_lines());
     struct named_list_t {
         std::string* list;
@@ -159,6 +161,8 @@ long generated_form(std::FILE* letter, const outputs_t& outputs, std::uint32_t f
     put_all(outputs, from_line(prefix) + date_line(prefix), true);
     if (!send_state.in_reply_to_buf.empty())
         put_all(outputs, "In-Reply-To: " + encoded_header(send_state.in_reply_to_buf, false) + "\n");
+    if (!send_state.references_buf.empty())
+        put_all(outputs, "References: " + send_state.references_buf + "\n");
     put_all(outputs, own_header_lines());
     std::string subject;
     if (!(flags & FORWARD) && !send_state.subject_buf.empty())

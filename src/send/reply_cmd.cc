@@ -28,6 +28,14 @@ std::optional<std::string> joined(const std::string& list, const std::string& mo
     return out;
 }
 
+// The answered message's References and its Message-ID, so that other programs can
+// thread the reply; "" when it has neither.
+std::string references_of(int n) {
+    std::string refs = header_field(n, "references").value_or("");
+    if (auto id = header_field(n, "message-id")) refs += (refs.empty() ? "" : " ") + *id;
+    return refs;
+}
+
 }  // namespace
 
 void gather_reply(const msg_list_t& list, bool all, const std::optional<std::string>& route) {
@@ -61,6 +69,8 @@ void gather_reply(const msg_list_t& list, bool all, const std::optional<std::str
         std::string line = format_hdr(folder_state.current_msg, *format, 0);
         send_state.in_reply_to_buf = line.size() > SUMMARY_PREFIX ? line.substr(SUMMARY_PREFIX) : "";
         limit_text(&send_state.in_reply_to_buf, IN_REPLY_TO_BUF);
+        // Under the C locale letters keep exactly the headers they always had.
+        if (text_on()) send_state.references_buf = references_of(folder_state.current_msg);
     }
 }
 
