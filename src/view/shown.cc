@@ -120,6 +120,9 @@ std::optional<std::string> shown_text(int n) {
     std::size_t body_at = next_line(text, end);
     shown_message_t shown =
         shown_message(text.substr(headers_at, end - headers_at), text.substr(std::min(body_at, text.size())));
+    // Nothing to decode: the copy reads the stored bytes as it always did.
+    if (!shown.mime && shown.headers == text.substr(headers_at, end - headers_at))
+        return std::nullopt;
     std::string out(text.substr(0, headers_at));
     out += shown.headers;
     out += text.substr(end, body_at - std::min(end, body_at));

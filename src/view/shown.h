@@ -10,7 +10,7 @@ namespace pelm {
 
 // The text of message index n as shown (the separator line, the header block, the empty
 // line after it and the body), or none when it is to be copied as stored: text services
-// off, the variable no_mime set, or the message could not be read.
+// off, the variable no_mime set, nothing in it to decode, or it could not be read.
 std::optional<std::string> shown_text(int n);
 
 // Whether message index n may read differently as shown: text services on, no_mime unset,
