@@ -275,14 +275,15 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
         if (auto pre = get_var("pre_indent_str"); pre && write_indent_line(n, out, *pre) < 0)
             return -1;
     }
+    // The message as shown is read before the copy positions the working copy for itself.
+    std::optional<std::string> shown;
+    if (plan.flags & DECODED) shown = shown_text(n);
     if (!msg_get(n, 0)) {
         sys_error("Unable to find msg " + std::to_string(n + 1));
         return -1;
     }
     std::FILE* f = folder_state.tmpf.get();
     const message_t& m = folder_state.msg[n];
-    std::optional<std::string> shown;
-    if (plan.flags & DECODED) shown = shown_text(n);
     line_source_t source(f, m.m_size, std::move(shown));
     copy_pos_t pos;
     pos.status_pending = (plan.flags & UPDATE_STATUS) != 0;
