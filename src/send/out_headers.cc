@@ -236,6 +236,21 @@ dest_t edited_line_dest(std::string& line, edited_scan_t& scan) {
     return dest_t::all;
 }
 
+// An edited header line as it goes out: non-ASCII text as encoded words (in headers that
+// name people, only the names). A folded line is encoded as text.
+std::string encoded_line(const std::string& line) {
+    if (!text_on() || !has_8bit(line)) return line;
+    std::size_t start = line.find_first_not_of(" \t");
+    std::size_t colon = start == 0 ? line.find(':') : std::string::npos;
+    if (colon == std::string::npos)
+        return line.substr(0, start) + encoded_header(std::string_view(line).substr(start), false);
+    std::string name = lower_case(line.substr(0, colon));
+    bool people = name == "from" || name == "reply-to" || name == "sender" || name == "to" ||
+                  name == "cc" || name == "bcc";
+    std::string_view value = skip_blanks(std::string_view(line).substr(colon + 1));
+    return line.substr(0, colon + 1) + " " + encoded_header(value, people);
+}
+
 long edited_form(std::FILE* letter, const outputs_t& outputs, std::uint32_t flags) {
     if (!(flags & SEND_NOW)) std::rewind(letter);
     edited_scan_t scan;
@@ -252,7 +267,7 @@ long edited_form(std::FILE* letter, const outputs_t& outputs, std::uint32_t flag
         }
         scan.last = edited_line_dest(line, scan);
         if (scan.last != dest_t::nowhere)
-            put_all(outputs, line + "\n", scan.last == dest_t::records);
+            put_all(outputs, encoded_line(line) + "\n", scan.last == dest_t::records);
     }
     folded_lists_t lists = folded_lists(true);
     if (!scan.seen_from) put_all(outputs, from_line(""), true);
