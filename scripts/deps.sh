@@ -11,6 +11,7 @@ command -v groff >/dev/null 2>&1 || need_pkgs="$need_pkgs groff-base"
 command -v man >/dev/null 2>&1 || need_pkgs="$need_pkgs man-db"
 command -v pkg-config >/dev/null 2>&1 || need_pkgs="$need_pkgs pkg-config"
 [ -f /usr/include/re2/re2.h ] || need_pkgs="$need_pkgs libre2-dev"
+[ -f /usr/include/gmime-3.0/gmime/gmime.h ] || need_pkgs="$need_pkgs libgmime-3.0-dev"
 if [ -n "$need_pkgs" ]; then
   echo "installing:$need_pkgs"
   sudo_cmd=""

@@ -14,6 +14,7 @@
 #include "send/send.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {
@@ -245,6 +246,7 @@ void pelm_main(int argc, char** argv) {
         std::exit(1);
     }
     platform::console_init();
+    init_text();
     core_state.prog_name = prog_name_of(argc > 0 ? argv[0] : "pelm");
     if (!platform::stdin_is_tty()) core_state.glob_flags |= REDIRECT;
     answer_help_or_version(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));

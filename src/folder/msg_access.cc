@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "folder/folder_state.h"
 #include "platform/files.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
@@ -117,6 +118,15 @@ std::optional<std::string> header_field(int n, std::string_view name) {
 
 std::optional<std::string> whole_header_field(int n, std::string_view name) {
     return header_value(n, name, true);
+}
+
+std::string shown_header_text(int n, std::string value) {
+    if (!text_on() || !header_needs_decoding(value)) return value;
+    // Only raw 8-bit text needs the declared charset: plain encoded words carry their own.
+    std::string charset;
+    if (has_8bit(value))
+        if (auto type = header_field(n, "content-type")) charset = content_type_charset(*type);
+    return shown_header(value, charset);
 }
 
 }  // namespace pelm

@@ -28,5 +28,9 @@ std::optional<std::string> header_field(int n, std::string_view name);
 // header_field without the length limit: the whole value, every piece of an overlong
 // line included (for replies, which must not cut an address).
 std::optional<std::string> whole_header_field(int n, std::string_view name);
+// A header value of message index n as the terminal shows it (encoded words decoded, raw
+// 8-bit text read in the charset its Content-Type declares; see text/header_text). The
+// value itself while text services are off or it needs no decoding.
+std::string shown_header_text(int n, std::string value);
 
 }  // namespace pelm

@@ -12,6 +12,7 @@
 //   platform/signals.h  recording interrupt and termination, the poll hook
 //   platform/clock.h    the current time, local time and the host's zone
 //   platform/locks.h    advisory locks and dot-locks
+//   platform/locale.h   the locale's character set
 //   platform/regex.h    extended regular expressions
 #pragma once
 
@@ -21,6 +22,7 @@
 #include "platform/environ.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/locale.h"
 #include "platform/locks.h"
 #include "platform/paths.h"
 #include "platform/process.h"

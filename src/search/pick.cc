@@ -225,12 +225,33 @@ std::optional<std::string> field_text(int n, const pick_call_t& call) {
     }
 }
 
+// The message as shown (decoded headers and text parts), line by line; only messages that
+// declare an encoding or charset, or hold encoded words, are decoded for it.
+bool shown_found(int n, const pick_call_t& call, const platform::ere_t& re) {
+    if (!shown_differs(n)) return false;
+    std::optional<std::string> text = shown_text(n);
+    if (!text) return false;
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        std::size_t nl = rest.find('\n');
+        std::size_t len = std::min(nl == std::string_view::npos ? rest.size() : nl + 1,
+                                   static_cast<std::size_t>(MAXLINELEN - 1));
+        if (text_matches(re, rest.substr(0, len), call.ignore_case)) return true;
+        rest.remove_prefix(len);
+    }
+    return false;
+}
+
 // The whole message, the "From " line and headers included, a line (or a 511-byte piece
 // of a longer one) at a time, up to the first line that matches.
 bool text_found(int n, const pick_call_t& call, const platform::ere_t& re) {
     if (call.field != 0) {
         std::optional<std::string> text = field_text(n, call);
-        return text && text_matches(re, *text, call.ignore_case);
+        if (!text) return false;
+        if (text_matches(re, *text, call.ignore_case)) return true;
+        // The text as the reader sees it matches too.
+        std::string shown = shown_header_text(n, *text);
+        return shown != *text && text_matches(re, shown, call.ignore_case);
     }
     if (!msg_get(n, 0)) return false;
     std::FILE* f = folder_state.tmpf.get();
@@ -242,7 +263,7 @@ bool text_found(int n, const pick_call_t& call, const platform::ere_t& re) {
         left -= static_cast<std::int64_t>(piece.size());
         if (text_matches(re, piece, call.ignore_case)) return true;
     }
-    return false;
+    return shown_found(n, call, re);
 }
 
 bool date_found(int n, const pick_when_t& when) {

@@ -13,6 +13,7 @@
 #include "send/reply_to.h"
 #include "send/tilde.h"
 #include "settings/settings.h"
+#include "text/text.h"
 #include "term/term.h"
 #include "view/view.h"
 
@@ -175,7 +176,8 @@ bool settle_edit_flags(std::uint32_t* flags) {
 // The subject of a forward: the current message's own.
 std::string forwarded_subject() {
     if (folder_state.current_msg < 0) return "";
-    return header_field(folder_state.current_msg, "subject").value_or("");
+    return shown_header_text(folder_state.current_msg,
+                             header_field(folder_state.current_msg, "subject").value_or(""));
 }
 
 // Asks for the headers not given with the command.
@@ -319,8 +321,11 @@ int editing_loop() {
 
 std::uint32_t inclusion_flags(std::uint32_t how, bool escape_forward) {
     if (escape_forward) return word_in_var("alwaysignore", "forward") ? 0u : std::uint32_t{NO_IGNORE};
-    if (how & INCLUDE) return INDENT | NO_HEADER;
-    if (how & INCLUDE_H) return INDENT | (word_in_var("alwaysignore", "include") ? 0u : std::uint32_t{NO_IGNORE});
+    // Quoted text is what the reader saw; a forward carries the message as stored.
+    if (how & INCLUDE) return DECODED | INDENT | NO_HEADER;
+    if (how & INCLUDE_H)
+        return DECODED | INDENT |
+               (word_in_var("alwaysignore", "include") ? 0u : std::uint32_t{NO_IGNORE});
     bool now = (send_state.send_flags & SEND_NOW) != 0;
     return (now || !word_in_var("alwaysignore", "forward")) ? std::uint32_t{FORWARD} : 0u;
 }
@@ -529,7 +534,8 @@ int do_mail(int argc, argv_t& argv, msg_list_t* list) {
     if (!settle_edit_flags(&o.flags)) return -1;
 
     for (std::string* b : {&send_state.to_list, &send_state.cc_list, &send_state.subject_buf,
-                           &send_state.bcc_list, &send_state.in_reply_to_buf})
+                           &send_state.bcc_list, &send_state.in_reply_to_buf,
+                           &send_state.references_buf})
         b->clear();
     bool forward_edit = (o.flags & FORWARD) && (o.flags & EDIT);
     if (reply && list) gather_reply(*list, first == 'R', o.route);

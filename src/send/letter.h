@@ -37,6 +37,7 @@ struct send_state_t {
     std::string bcc_list;                    // Bcc: recipients
     std::string subject_buf;                 // the subject
     std::string in_reply_to_buf;             // In-Reply-To: value, empty when none
+    std::string references_buf;              // References: value (set with in_reply_to_buf)
     std::uint32_t send_flags = 0;            // VERBOSE ... FORWARD
     std::uint32_t send_flags2 = 0;           // ASK_SUBJECT
     std::string letter_file;                 // the letter file's path, "" when none

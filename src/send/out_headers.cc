@@ -10,6 +10,7 @@
 #include "send/own_addresses.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
@@ -40,7 +41,8 @@ std::string own_header_lines() {
     if (is_set("no_hdrs")) return {};
     std::string text;
     for (const option_entry& e : settings_state.hdr_list)
-        if (e.name != "From:") text += e.name + " " + std::string(skip_blanks(e.value)) + "\n";
+        if (e.name != "From:")
+            text += e.name + " " + encoded_header(skip_blanks(e.value), false) + "\n";
     return text;
 }
 
@@ -64,9 +66,14 @@ struct folded_lists_t {
     std::string to, cc, bcc;
 };
 
-folded_lists_t folded_lists() {
+// The lists as they go out are encoded (non-ASCII names as encoded words) before they
+// are folded; the user edits them as typed.
+folded_lists_t folded_lists(bool encoded) {
     folded_lists_t f{send_state.to_list, send_state.cc_list, send_state.bcc_list};
-    for (std::string* l : {&f.to, &f.cc, &f.bcc}) wrap_addr_list(l, 80);
+    for (std::string* l : {&f.to, &f.cc, &f.bcc}) {
+        if (encoded) *l = encoded_header(*l, true);
+        wrap_addr_list(l, 80);
+    }
     return f;
 }
 
@@ -85,6 +92,31 @@ void write_address_lines(const outputs_t& outputs, std::string_view prefix,
     }
 }
 
+// Under a locale other than C a letter whose body, subject or recipients hold non-ASCII
+// text says which charset it is in; a plain ASCII letter gets exactly the old headers.
+// The body is what follows the letter's current position; the position is kept.
+std::string mime_lines(std::FILE* letter, bool headers_8bit) {
+    if (!text_on()) return {};
+    bool body_8bit = false;
+    long at = std::ftell(letter);
+    if (at >= 0) {
+        char buf[4096];
+        std::size_t got;
+        while (!body_8bit && (got = std::fread(buf, 1, sizeof buf, letter)) > 0)
+            body_8bit = has_8bit(std::string_view(buf, got));
+        std::clearerr(letter);
+        std::fseek(letter, at, SEEK_SET);
+    }
+    if (!body_8bit && !headers_8bit) return {};
+    return "MIME-Version: 1.0\nContent-Type: text/plain; charset=" + terminal_charset() +
+           "\nContent-Transfer-Encoding: 8bit\n";
+}
+
+bool letter_headers_8bit(std::string_view subject) {
+    return has_8bit(subject) || has_8bit(send_state.to_list) || has_8bit(send_state.cc_list) ||
+           has_8bit(send_state.bcc_list);
+}
+
 long editing_form() {
     std::FILE* out = send_state.letter_fp.get();
     if (send_state.headers_file) {
@@ -95,6 +127,8 @@ long editing_form() {
     put(out, from_line(""));
     if (!send_state.in_reply_to_buf.empty())
         put(out, "In-Reply-To: " + send_state.in_reply_to_buf + "\n");
+    if (!send_state.references_buf.empty())
+        put(out, "References: " + send_state.references_buf + "\n");
     put(out, own_header_lines());
     struct named_list_t {
         std::string* list;
@@ -109,7 +143,7 @@ long editing_form() {
         else
             print(std::string(l.label) + ": list unmodified.\n");
     }
-    folded_lists_t lists = folded_lists();
+    folded_lists_t lists = folded_lists(false);
     put(out, version_line());
     put(out, "To: " + lists.to + "\n");
     if (!send_state.subject_buf.empty() || is_set("ask") || is_set("asksub"))
@@ -126,12 +160,15 @@ long generated_form(std::FILE* letter, const outputs_t& outputs, std::uint32_t f
     std::string prefix = (flags & FORWARD) ? "Resent-" : "";
     put_all(outputs, from_line(prefix) + date_line(prefix), true);
     if (!send_state.in_reply_to_buf.empty())
-        put_all(outputs, "In-Reply-To: " + send_state.in_reply_to_buf + "\n");
+        put_all(outputs, "In-Reply-To: " + encoded_header(send_state.in_reply_to_buf, false) + "\n");
+    if (!send_state.references_buf.empty())
+        put_all(outputs, "References: " + send_state.references_buf + "\n");
     put_all(outputs, own_header_lines());
     std::string subject;
     if (!(flags & FORWARD) && !send_state.subject_buf.empty())
-        subject = "Subject: " + send_state.subject_buf + "\n";
-    write_address_lines(outputs, prefix, folded_lists(), subject);
+        subject = "Subject: " + encoded_header(send_state.subject_buf, false) + "\n";
+    write_address_lines(outputs, prefix, folded_lists(true), subject);
+    if (!(flags & FORWARD)) put_all(outputs, mime_lines(letter, letter_headers_8bit(send_state.subject_buf)));
     flush_all(outputs);
     if (!(flags & FORWARD)) {
         put_all(outputs, "\r\n");
@@ -199,6 +236,21 @@ dest_t edited_line_dest(std::string& line, edited_scan_t& scan) {
     return dest_t::all;
 }
 
+// An edited header line as it goes out: non-ASCII text as encoded words (in headers that
+// name people, only the names). A folded line is encoded as text.
+std::string encoded_line(const std::string& line) {
+    if (!text_on() || !has_8bit(line)) return line;
+    std::size_t start = line.find_first_not_of(" \t");
+    std::size_t colon = start == 0 ? line.find(':') : std::string::npos;
+    if (colon == std::string::npos)
+        return line.substr(0, start) + encoded_header(std::string_view(line).substr(start), false);
+    std::string name = lower_case(line.substr(0, colon));
+    bool people = name == "from" || name == "reply-to" || name == "sender" || name == "to" ||
+                  name == "cc" || name == "bcc";
+    std::string_view value = skip_blanks(std::string_view(line).substr(colon + 1));
+    return line.substr(0, colon + 1) + " " + encoded_header(value, people);
+}
+
 long edited_form(std::FILE* letter, const outputs_t& outputs, std::uint32_t flags) {
     if (!(flags & SEND_NOW)) std::rewind(letter);
     edited_scan_t scan;
@@ -216,12 +268,20 @@ long edited_form(std::FILE* letter, const outputs_t& outputs, std::uint32_t flag
         }
         scan.last = edited_line_dest(line, scan);
         if (scan.last != dest_t::nowhere)
-            put_all(outputs, line + "\n", scan.last == dest_t::records);
+            put_all(outputs, encoded_line(line) + "\n", scan.last == dest_t::records);
     }
-    folded_lists_t lists = folded_lists();
+    folded_lists_t lists = folded_lists(true);
     if (!scan.seen_from) put_all(outputs, from_line(""), true);
     if (!scan.seen_date) put_all(outputs, date_line(""), true);
-    write_address_lines(outputs, "", lists, scan.subject.size() > 9 ? scan.subject + "\n" : "");
+    std::string subject;
+    if (scan.subject.size() > 9)
+        subject = scan.subject.substr(0, 9) + encoded_header(scan.subject.substr(9), false) + "\n";
+    write_address_lines(outputs, "", lists, subject);
+    std::string mime = mime_lines(letter, letter_headers_8bit(scan.subject));
+    // The body line that ended the scan was read already.
+    if (mime.empty() && ended_on && has_8bit(*ended_on))
+        mime = mime_lines(letter, true);
+    put_all(outputs, mime);
     flush_all(outputs);
     if (ended_on)
         put_all(outputs, *ended_on + "\r\n");

@@ -10,6 +10,7 @@
 #include "send/reply_to.h"
 #include "send/route.h"
 #include "settings/settings.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {
@@ -27,6 +28,14 @@ std::optional<std::string> joined(const std::string& list, const std::string& mo
     return out;
 }
 
+// The answered message's References and its Message-ID, so that other programs can
+// thread the reply; "" when it has neither.
+std::string references_of(int n) {
+    std::string refs = header_field(n, "references").value_or("");
+    if (auto id = header_field(n, "message-id")) refs += (refs.empty() ? "" : " ") + *id;
+    return refs;
+}
+
 }  // namespace
 
 void gather_reply(const msg_list_t& list, bool all, const std::optional<std::string>& route) {
@@ -38,7 +47,8 @@ void gather_reply(const msg_list_t& list, bool all, const std::optional<std::str
     for (int n = 0; n < folder_state.msg_cnt; ++n) {
         if (!list.test(static_cast<std::size_t>(n))) continue;
         bool cut = false;
-        auto more = joined(to, reply_to(n, all, &cut));
+        // Names as the reader saw them; sending encodes them again.
+        auto more = joined(to, shown_address_list(reply_to(n, all, &cut)));
         if (!more) {
             exceeded(n);
             break;
@@ -68,6 +78,8 @@ void gather_reply(const msg_list_t& list, bool all, const std::optional<std::str
         std::string line = format_hdr(folder_state.current_msg, *format, 0);
         send_state.in_reply_to_buf = line.size() > SUMMARY_PREFIX ? line.substr(SUMMARY_PREFIX) : "";
         limit_text(&send_state.in_reply_to_buf, IN_REPLY_TO_BUF);
+        // Under the C locale letters keep exactly the headers they always had.
+        if (text_on()) send_state.references_buf = references_of(folder_state.current_msg);
     }
 }
 

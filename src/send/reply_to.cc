@@ -7,6 +7,7 @@
 #include "folder/folder.h"
 #include "send/own_addresses.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
@@ -197,7 +198,8 @@ std::string reply_to(int n, bool all, bool* cut) {
 std::optional<std::string> cc_to(int n) {
     auto cc = whole_header_field(n, "cc");
     if (!cc) return std::nullopt;
-    std::string list = join_addresses(without_files(split_addresses(*cc)));
+    // Names as the reader saw them; sending encodes them again.
+    std::string list = join_addresses(without_files(split_addresses(shown_address_list(*cc))));
     if (!is_set("metoo")) take_me_off(&list);
     return list;
 }
@@ -205,6 +207,8 @@ std::optional<std::string> cc_to(int n) {
 std::optional<std::string> subject_to(int n) {
     auto subject = header_field(n, "subject");
     if (!subject) return std::nullopt;
+    // The reply takes the subject as the reader saw it; sending encodes it again.
+    *subject = shown_header_text(n, std::move(*subject));
     bool re = subject->size() >= 3 && lower((*subject)[0]) == 'r' &&
               lower((*subject)[1]) == 'e' && (*subject)[2] == ':';
     return re ? *subject : "Re: " + *subject;

@@ -47,6 +47,7 @@ constexpr var_row_t var_table[] = {
     {"hold", R"d(Read but not deleted messages are saved in spool -- not mbox.)d"},
     {"home", R"d(The user's home directory.)d"},
     {"hostname", R"d(User-definable name for the name of your machine.)d"},
+    {"html_filter", R"d(Command that renders an HTML part as text for display (reads it on stdin).)d"},
     {"ignore_bang", R"d(Ignore '!' as a history reference.  Otherwise, escape by: \!)d"},
     {"ignoreeof", R"d(Ignores EOF as exit, or (if set), execute "command".)d"},
     {"indent_str", R"d(String to offset included messages within your letters.)d"},
@@ -64,6 +65,7 @@ constexpr var_row_t var_table[] = {
     {"newmail_icon", R"d(Alternate icon shown when new mail is available.)d"},
     {"no_expand", R"d(Prevents expansion of Pelm aliases in outgoing mail headers.)d"},
     {"no_hdrs", R"d(If set, personalized headers are NOT inserted to outgoing mail.)d"},
+    {"no_mime", R"d(Show and quote messages as stored: no MIME or character-set decoding.)d"},
     {"no_reverse", R"d(Disables reverse video in curses mode -- uses "bold" in tool mode.)d"},
     {"nonobang", R"d(Suppresses errors from unsuccessful history references.)d"},
     {"nosave", R"d(Prevents aborted mail from being saved in $dead.)d"},
@@ -98,7 +100,7 @@ constexpr var_row_t var_table[] = {
     {"wrap", R"d(After referencing last message, message pointer wraps to start.)d"},
     {"wrapcolumn", R"d(Column at which to wrap lines when composing messages.)d"},
 };
-static_assert(std::size(var_table) == 83);
+static_assert(std::size(var_table) == 85);
 
 std::string help_line(const var_row_t& row) {
     return std::string(row.name) + ": " + row.description;

@@ -136,6 +136,31 @@ bool read_message_line(std::FILE* f, std::int64_t& left, std::string& line) {
     return !line.empty();
 }
 
+// Where the copy reads the message's lines: the working copy (at most `left` more bytes),
+// or, for the message as shown, a text in memory.
+class line_source_t {
+public:
+    line_source_t(std::FILE* f, std::int64_t left, std::optional<std::string> shown)
+        : f_(f), left_(left), shown_(std::move(shown)) {}
+
+    bool next(std::string& line) {
+        if (!shown_) return read_message_line(f_, left_, line);
+        std::size_t nl = shown_->find('\n', at_);
+        std::size_t end = nl == std::string::npos ? shown_->size() : nl + 1;
+        line.assign(*shown_, at_, end - at_);
+        at_ = end;
+        return !line.empty();
+    }
+    bool from_file() const { return !shown_; }
+    std::int64_t left() const { return left_; }
+
+private:
+    std::FILE* f_;
+    std::int64_t left_;
+    std::optional<std::string> shown_;
+    std::size_t at_ = 0;
+};
+
 // The body copies in blocks of this size once no rule looks at single lines any more.
 constexpr std::size_t BULK_BLOCK = 64 * 1024;
 
@@ -257,13 +282,16 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
         if (auto pre = get_var("pre_indent_str"); pre && write_indent_line(n, out, *pre) < 0)
             return -1;
     }
+    // The message as shown is read before the copy positions the working copy for itself.
+    std::optional<std::string> shown;
+    if (plan.flags & DECODED) shown = shown_text(n);
     if (!msg_get(n, 0)) {
         sys_error("Unable to find msg " + std::to_string(n + 1));
         return -1;
     }
     std::FILE* f = folder_state.tmpf.get();
     const message_t& m = folder_state.msg[n];
-    std::int64_t left = m.m_size;
+    line_source_t source(f, m.m_size, std::move(shown));
     copy_pos_t pos;
     pos.status_pending = (plan.flags & UPDATE_STATUS) != 0;
     int lines = 0;
@@ -271,14 +299,14 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
     std::string line, next;
     // Once the header block is behind and no rule looks at single lines, the rest goes in
     // blocks.
-    const bool bulk_body = out && !plan.squeeze &&
+    const bool bulk_body = out && !plan.squeeze && source.from_file() &&
                            !(plan.flags & (INDENT | TOP_ONLY));
-    bool have = read_message_line(f, left, line);
+    bool have = source.next(line);
     // Into a file read by the separator rule, a loose separator would not start a message.
     if (have && (plan.flags & STRICT_FROM)) line = strict_separator_of(n, line);
     while (have) {
         if (bulk_body && !pos.in_header && !pos.status_pending) {
-            int rest = copy_rest(f, left, out, line, no_header, &ended);
+            int rest = copy_rest(f, source.left(), out, line, no_header, &ended);
             if (rest < 0) return -1;
             lines += rest;
             break;
@@ -286,7 +314,7 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
         // Through the poll hook, so that a caller's own hook (the folder rewrite defers a
         // termination until it is done) decides what a signal means here.
         platform::poll();
-        bool more = read_message_line(f, left, next);
+        bool more = source.next(next);
         // The header block ends where the loader ended it, at the first line of blanks;
         // the loader looks at a long line's first piece only.
         bool empty = pos.in_header

@@ -93,7 +93,7 @@ int show_paged(int n, std::uint32_t flags, const std::optional<std::string>& pag
     std::snprintf(text, sizeof text, "Message #%d (%d lines)\n", n + 1,
                   folder_state.msg[n].m_lines);
     // A quit here or in the copy only ends this message's text.
-    if (do_pager(std::string_view(text), 0) == 0) (void)copy_msg(n, nullptr, flags);
+    if (do_pager(std::string_view(text), 0) == 0) (void)copy_msg(n, nullptr, flags | DECODED);
     return do_pager(std::nullopt, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "send/send.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
@@ -55,9 +56,12 @@ std::string fixed_prefix(int n) {
 
 std::string cut(std::optional<std::string> value) {
     if (!value) return {};
-    if (value->size() > FIELD_MAX) value->resize(FIELD_MAX);
+    if (value->size() > FIELD_MAX) value->resize(cut_to_bytes(*value, FIELD_MAX));
     return std::move(*value);
 }
+
+// What the reader sees of a header value of message n.
+std::string shown(int n, std::string value) { return shown_header_text(n, std::move(value)); }
 
 std::string recipients(int n) {
     for (const char* name : {"resent-to", "to", "apparently-to"})
@@ -99,10 +103,16 @@ summary_fields_t gather(int n, int summary_mode) {
     } else {
         (void)get_name_n_addr(s.from, &s.name, &s.address);
     }
+    // Names and addresses are split on the stored text, so that a decoded comma or angle
+    // bracket cannot change where they part; then each is decoded for the reader.
+    s.to = cut(shown(n, std::move(s.to)));
+    s.from = shown(n, std::move(s.from));
+    s.name = shown(n, std::move(s.name));
+    s.address = shown(n, std::move(s.address));
     const message_t& m = folder_state.msg[n];
     bool received = core_state.glob_flags & DATE_RECV;
     s.date = date_to_string(received ? m.m_date_recv : m.m_date_sent, core_state.glob_flags);
-    s.subject = cut(header_field(n, "subject"));
+    if (auto subject = header_field(n, "subject")) s.subject = cut(shown(n, std::move(*subject)));
     return s;
 }
 
@@ -111,8 +121,8 @@ class line_t {
 public:
     void put(std::string_view text) {
         std::size_t room = SUMMARY_MAX - std::min(SUMMARY_MAX, out_.size());
-        out_ += text.substr(0, room);
-        column_ += text.size();
+        out_ += text.substr(0, cut_to_bytes(text, room));
+        column_ += text_cells(text);
     }
     void put(char c) { put(std::string_view(&c, 1)); }
     void newline() {
@@ -174,10 +184,10 @@ directive_t read_directive(std::string_view fmt, std::size_t* i) {
 // Drops leading "host!" components until the address fits below limit; the user's own
 // mail keeps its "TO: " in front of what remains.
 std::string shorten(std::string value, std::size_t limit, bool to_prefix) {
-    if (limit == 0 || value.size() <= limit) return value;
+    if (limit == 0 || text_cells(value) <= limit) return value;
     std::size_t max = to_prefix ? (limit > TO_PREFIX.size() ? limit - TO_PREFIX.size() : 0) : limit;
     std::size_t start = 0;
-    while (value.size() - start >= max) {
+    while (text_cells(std::string_view(value).substr(start)) >= max) {
         std::size_t bang = value.find('!', start);
         if (bang == std::string::npos) break;
         start = bang + 1;
@@ -190,12 +200,14 @@ std::string shorten(std::string value, std::size_t limit, bool to_prefix) {
     return value.substr(start);
 }
 
+// Widths and precisions count terminal cells; a cut never splits a character.
 void convert(line_t& line, std::string_view value, const directive_t& d) {
     if (d.has_precision)
-        value = value.substr(0, d.precision);
+        value = value.substr(0, cut_to_cells(value, d.precision));
     else if (d.width > 0)
-        value = value.substr(0, d.width);
-    std::size_t pad = d.width > value.size() ? std::min(d.width - value.size(), SUMMARY_MAX) : 0;
+        value = value.substr(0, cut_to_cells(value, d.width));
+    std::size_t cells = text_cells(value);
+    std::size_t pad = d.width > cells ? std::min(d.width - cells, SUMMARY_MAX) : 0;
     std::string blanks(pad, ' ');
     if (d.right) line.put(blanks);
     line.put(value);
@@ -235,7 +247,7 @@ std::optional<std::string> directive_value(int n, std::string_view fmt, std::siz
     case 'Z': return s.date.zone;
     case 'l': return number_text(folder_state.msg[n].m_lines);
     case 'c': return number_text(folder_state.msg[n].m_size);
-    case 'i': return header_field(n, "message-id").value_or("");
+    case 'i': return shown(n, header_field(n, "message-id").value_or(""));
     case '%': return std::string("%");
     case '?': {
         // Without the closing '?' the rest of the format names the header.
@@ -243,7 +255,7 @@ std::optional<std::string> directive_value(int n, std::string_view fmt, std::siz
         std::string_view name = fmt.substr(*i, close == std::string_view::npos ? fmt.size() - *i
                                                                                 : close - *i);
         *i = close == std::string_view::npos ? fmt.size() : close + 1;
-        return header_field(n, name).value_or("");
+        return shown(n, header_field(n, name).value_or(""));
     }
     default: return std::nullopt;
     }
@@ -299,6 +311,11 @@ std::string hdr_line(int n) {
 }
 
 void cut_to_columns(std::string& line, std::size_t columns) {
+    // Under the locale's character set wide characters take two cells.
+    if (text_on()) {
+        line.resize(cut_to_cells(line, columns));
+        return;
+    }
     std::size_t used = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
         // A UTF-8 continuation byte shares the column of the byte that began its character.

@@ -21,7 +21,8 @@ std::string format_hdr(int n, std::string_view fmt, int summary_mode);
 // format_hdr(n, hdr_format, 1): the line listings show, cut to the window's columns when
 // standard output is a terminal.
 std::string hdr_line(int n);
-// Cuts line to its first columns characters (a UTF-8 sequence counts once, never split).
+// Cuts line to columns terminal cells, never inside a character: under a locale other
+// than C by the cells of its characters, else a UTF-8 sequence counts once.
 void cut_to_columns(std::string& line, std::size_t columns);
 
 }  // namespace pelm

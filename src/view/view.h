@@ -7,6 +7,7 @@
 //   view/copy       copy_msg and the Status header it writes
 //   view/display    display_msg and the reading commands
 //   view/pager      do_pager and more_prompt, the internal and the outside pager
+//   view/shown      the message as the reader sees it: decoded headers and MIME parts
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,7 @@ enum : std::uint32_t {
     NO_IGNORE = 0x00002000,  // keep every header
     TOP_ONLY = 0x00004000,   // only the first lines of the body
     // FORWARD (0x00008000, folder_state.h): every header except Status
+    DECODED = 0x00100000,    // display and quoting: the message as shown (view/shown)
 };
 
 // Copies message n (an index) to out, or to the started pager when out is null. Lines
@@ -60,4 +62,5 @@ std::string hdr_line(int n);
 #include "view/headers_cmd.h"
 #include "view/pager.h"
 #include "view/save.h"
+#include "view/shown.h"
 #include "view/summary.h"

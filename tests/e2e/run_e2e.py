@@ -18,6 +18,7 @@ Case file format (lines outside blocks starting with "#" are comments):
   file-has: PATH <<END         a text the file must contain
   absent: PATH                 a file that must not exist after the run
   run: COMMAND                 a shell command run in the sandbox root before pelm
+                               ({DATA} in it is tests/e2e/data, the shared fixtures)
 PATH is relative to the sandbox root and may use {HOME}, {SPOOL}, {LIB}, {TMP}, {ROOT}
 (and {SRCLIB}, {PWNAME}, {PWHOME}: see tests/lib/sandbox.py);
 these are also replaced inside blocks and args. A block is its lines joined with newlines,
@@ -154,8 +155,9 @@ def run_case(case, pelm, lib):
         env = box.env({k: box.subst(v) for k, v in case.env.items()})
         for name in case.unenv:
             env.pop(name, None)
+        data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
         for cmd in case.runs:
-            subprocess.run(box.subst(cmd), shell=True, cwd=box.root, env=env, check=True)
+            subprocess.run(box.subst(cmd).replace("{DATA}", data), shell=True, cwd=box.root, env=env, check=True)
         args = [box.subst(a) for a in case.args]
         try:
             proc = subprocess.run([pelm] + args, input=sub(case.stdin), cwd=box.home,

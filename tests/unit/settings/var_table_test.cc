@@ -42,9 +42,9 @@ TEST(VarTableTest, HelpByIndex) {
               "alwaysignore: Always ignore the message headers on the 'ignored' list.");
     EXPECT_EQ(var_help(13, ""),
               "crt: The number of lines a message must have for 'pager' to be invoked.");
-    EXPECT_EQ(var_help(82, ""),
+    EXPECT_EQ(var_help(84, ""),
               "wrapcolumn: Column at which to wrap lines when composing messages.");
-    EXPECT_FALSE(var_help(83, ""));
+    EXPECT_FALSE(var_help(85, ""));
     EXPECT_FALSE(var_help(-1, ""));
 }
 
