@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 
@@ -99,7 +100,8 @@ void show_kept(std::int64_t from, std::int64_t to) {
 // The screen rows kept line i takes, counted as the pager counts them.
 std::int64_t rows_of(std::int64_t i, std::int64_t columns) {
     const pager_state_t& ps = pager_state;
-    auto size = static_cast<std::int64_t>(ps.kept[static_cast<std::size_t>(i - ps.kept_first)].size());
+    auto size = static_cast<std::int64_t>(
+        text_cells(ps.kept[static_cast<std::size_t>(i - ps.kept_first)]));
     return 1 + (size > columns ? size / columns : 0);
 }
 
@@ -218,7 +220,8 @@ int act_on_key(int key) {
 // it takes; -1 when the user quit at the prompt that a full screen brings.
 int show_piece(std::string_view piece, bool ends_line, std::int64_t columns) {
     pager_state_t& ps = pager_state;
-    ps.char_count += static_cast<std::int64_t>(piece.size());
+    // Wide characters take two cells of the row, combining ones none.
+    ps.char_count += static_cast<std::int64_t>(text_cells(piece));
     if (ends_line) {
         // A long line wraps on the screen and takes that many more lines.
         if (ps.char_count > columns) ps.line_count += ps.char_count / columns;

@@ -3,8 +3,8 @@
 less one: 24 in a window of 25); Enter or Down shows one more line, d half a screen, a
 blank or PgDn a new screen, q stops; another key rings the bell; the prompt is erased
 before the text goes on; a line longer than the window's columns counts the screen lines
-it wraps to. A resize while "--more--" waits pages by the new size from the next page on;
-a crt the user set stays. At a terminal "b" (PgUp) goes back a page and "/" skips to the next
+it wraps to (in cells: under a UTF-8 locale a wide character takes two). A resize while
+"--more--" waits pages by the new size from the next page on; a crt the user set stays. At a terminal "b" (PgUp) goes back a page and "/" skips to the next
 line matching an expression. An outside pager gets the whole message and the console is raw
 again after it."""
 import os
@@ -25,14 +25,14 @@ BODY = "".join("line %02d\n" % i for i in range(1, 81))
 
 def folder(box, body=BODY):
     path = os.path.join(box.home, "f1")
-    with open(path, "w") as f:
+    with open(path, "w", encoding="utf-8") as f:
         f.write(HEAD + body)
     return path
 
 
-def session(opts, box, body=BODY, rows=25, cols=80):
-    return PtySession([opts.pelm, "-n!", "-S", "-N", "-f", folder(box, body)], env=box.env(),
-                      cwd=box.home, rows=rows, cols=cols)
+def session(opts, box, body=BODY, rows=25, cols=80, env=None):
+    return PtySession([opts.pelm, "-n!", "-S", "-N", "-f", folder(box, body)],
+                      env=box.env(env), cwd=box.home, rows=rows, cols=cols)
 
 
 def lines(first, last):
@@ -150,6 +150,22 @@ def test_long_lines_count_their_wraps(opts, box):
             s.expect(PROMPT)
             s.send("x\r")
             s.wait()
+
+
+def test_wide_characters_wrap_by_their_cells(opts, box):
+    # Under a UTF-8 locale a line of 100 wide characters takes 200 cells: three rows of 80
+    # columns, as 200 narrow ones do (not four, as its 300 bytes would).
+    wide = "".join("%d%s\n" % (i, "\u6f22" * 100) for i in range(1, 21))
+    with session(opts, box, wide, env={"LANG": "C.UTF-8"}) as s:
+        s.expect(PROMPT)
+        s.send("type 1\r")
+        seen = s.expect(MORE)
+        if not seen.endswith(("7%s\r\n%s" % ("\u6f22" * 100, MORE)).encode()):
+            raise AssertionError("first screen ends with %r" % seen[-300:])
+        s.send("q")
+        s.expect(PROMPT)
+        s.send("x\r")
+        s.wait()
 
 
 def test_the_window_sets_the_page(opts, box):
