@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cmd/history.h"
-#include "cmd/msg_list_type.h"
+#include "base/msg_list_type.h"
 
 namespace pelm {
 

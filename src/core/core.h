@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "cmd/cmd.h"
-#include "core/glob_flags.h"
-#include "core/limits.h"
+#include "base/glob_flags.h"
+#include "base/limits.h"
 
 namespace pelm {
 

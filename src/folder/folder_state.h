@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/limits.h"
+#include "base/limits.h"
 #include "platform/files.h"
 
 namespace pelm {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/glob_flags.h"
+#include "base/glob_flags.h"
 #include "folder/dates.h"
 #include "platform/environ.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/glob_flags.h"
+#include "base/glob_flags.h"
 #include "platform/environ.h"
 
 namespace pelm {
