@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "base/base.h"
 #include "cmd/alias.h"
 #include "cmd/cmd.h"
 #include "cmd/history.h"
 #include "cmd/msg_list.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "platform/process.h"
 #include "settings/settings.h"

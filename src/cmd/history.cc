@@ -6,8 +6,8 @@
 #include <new>
 #include <string_view>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "platform/regex.h"
 #include "settings/settings.h"
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
 #include "cmd/expand.h"
-#include "core/core.h"
 
 namespace pelm {
 

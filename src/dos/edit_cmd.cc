@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
 #include "platform/files.h"
 #include "platform/host.h"

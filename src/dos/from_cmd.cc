@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "dos/shell_cmd.h"
 #include "folder/folder.h"
 #include "view/view.h"

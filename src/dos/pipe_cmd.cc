@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "dos/always_ignore.h"
 #include "dos/shell_cmd.h"
 #include "folder/folder.h"

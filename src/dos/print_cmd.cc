@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "dos/always_ignore.h"
 #include "dos/pipe.h"
 #include "folder/folder.h"

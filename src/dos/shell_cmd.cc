@@ -1,6 +1,6 @@
 #include "dos/shell_cmd.h"
 
-#include "core/core.h"
+#include "base/base.h"
 #include "dos/pipe.h"
 #include "platform/host.h"
 #include "settings/settings.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder_state.h"
 #include "folder/new_mail.h"
 #include "platform/platform.h"

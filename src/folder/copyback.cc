@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder_state.h"
 #include "folder/load.h"
 #include "folder/lock.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "platform/clock.h"
 
 namespace pelm {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/lock.h"
 #include "folder/paths.h"
 

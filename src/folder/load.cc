@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/dates.h"
 #include "folder/folder_state.h"
 #include "folder/lock.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder_state.h"
 #include "platform/files.h"
 

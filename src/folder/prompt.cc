@@ -1,7 +1,7 @@
 #include "folder/prompt.h"
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/dates.h"
 #include "folder/folder_state.h"
 #include "folder/status_line.h"

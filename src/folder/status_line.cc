@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder_state.h"
 #include "folder/prompt.h"
 #include "settings/settings.h"

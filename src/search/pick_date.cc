@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
 
 namespace pelm {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
 #include "search/sort_keys.h"
 #include "send/send.h"

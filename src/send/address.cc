@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "send/bang.h"
 
 namespace pelm {

@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"

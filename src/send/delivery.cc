@@ -4,8 +4,8 @@
 #include <ctime>
 #include <optional>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"

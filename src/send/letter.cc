@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "platform/platform.h"
 #include "send/address.h"
 #include "send/delivery.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "send/address.h"
 #include "settings/settings.h"
 

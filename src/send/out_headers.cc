@@ -1,7 +1,7 @@
 #include "send/out_headers.h"
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
 #include "send/address.h"

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
 #include "send/address.h"
 #include "send/compose.h"

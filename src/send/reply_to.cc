@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
 #include "send/own_addresses.h"
 #include "settings/settings.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "send/address.h"
 #include "send/bang.h"
 #include "settings/settings.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "send/send.h"
 #include "settings/settings.h"
 

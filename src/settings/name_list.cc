@@ -3,7 +3,7 @@
 #include <climits>
 #include <new>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
 #include "platform/environ.h"
 #include "settings/settings.h"

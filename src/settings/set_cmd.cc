@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "settings/settings.h"
 
 namespace pelm {

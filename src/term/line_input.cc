@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "platform/console.h"
 #include "settings/settings.h"
 #include "term/term.h"

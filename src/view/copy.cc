@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
 #include "platform/files.h"
 #include "platform/signals.h"

@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
 #include "view/view.h"

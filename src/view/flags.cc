@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
 
 namespace pelm {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "dos/dos.h"
 #include "platform/console.h"
 #include "settings/settings.h"

@@ -7,16 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
-#include "send/send.h"
-#include "settings/settings.h"
-#include "view/view.h"
 #include "platform/dirs.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
+#include "send/send.h"
+#include "settings/settings.h"
+#include "view/view.h"
 
 namespace pelm {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
 #include "send/send.h"
 #include "settings/settings.h"
