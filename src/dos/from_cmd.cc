@@ -1,3 +1,4 @@
+#include "cmd/cmd.h"
 #include "dos/from_cmd.h"
 
 #include <span>

@@ -1,3 +1,4 @@
+#include "cmd/cmd.h"
 #include "dos/print_cmd.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+#include "cmd/cmd.h"
 #include "dos/shell_cmd.h"
 
 #include "base/base.h"

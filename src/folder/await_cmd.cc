@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "folder/folder_state.h"
 #include "folder/new_mail.h"
 #include "platform/platform.h"

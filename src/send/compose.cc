@@ -1,3 +1,4 @@
+#include "cmd/cmd.h"
 #include "send/compose.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+#include "cmd/cmd.h"
 #include "send/reply_cmd.h"
 
 #include <span>

@@ -1,3 +1,4 @@
+#include "cmd/cmd.h"
 #include "settings/alias_cmd.h"
 
 #include <cerrno>

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/base.h"
+#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "platform/environ.h"
 #include "settings/settings.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 #include "settings/pager_seam.h"
 
 namespace pelm {

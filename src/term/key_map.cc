@@ -1,3 +1,4 @@
+#include "cmd/cmd.h"
 #include "term/key_map.h"
 
 #include <algorithm>
