@@ -8,6 +8,7 @@
 #include "folder/folder.h"
 #include "platform/files.h"
 #include "settings/settings.h"
+#include "view/view.h"
 
 namespace pelm {
 namespace {

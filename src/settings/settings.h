@@ -4,7 +4,6 @@
 //   settings/var_table   the table of known variables and var_help
 //   settings/set_cmd     set, unset, ignore, unignore
 //   settings/alias_cmd   alias, cmd, my_hdr, fkey and their removal, expand, alternates
-//   settings/pager_seam  paged output of listings and help texts (header only)
 //   settings/save_opts   saveopts: the settings written out as an init file
 //   settings/env_cmd     setenv, unsetenv, printenv: the program's environment table
 #pragma once
@@ -15,7 +14,6 @@
 #include <vector>
 
 #include "base/base.h"
-#include "settings/pager_seam.h"
 
 namespace pelm {
 

@@ -7,6 +7,7 @@
 //   view/copy       copy_msg and the Status header it writes
 //   view/display    display_msg and the reading commands
 //   view/pager      do_pager and more_prompt, the internal and the outside pager
+//   view/pager_seam paged output of listings and help texts (header only)
 #pragma once
 
 #include <cstdint>
@@ -58,5 +59,6 @@ std::string hdr_line(int n);
 #include "view/flags.h"
 #include "view/headers_cmd.h"
 #include "view/pager.h"
+#include "view/pager_seam.h"
 #include "view/save.h"
 #include "view/summary.h"
