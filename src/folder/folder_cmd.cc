@@ -10,7 +10,6 @@
 #include "cmd/cmd.h"
 #include "core/core.h"
 #include "folder/copyback.h"
-#include "folder/dates.h"
 #include "folder/file_open.h"
 #include "folder/folder_state.h"
 #include "folder/load.h"
@@ -22,6 +21,7 @@
 #include "send/send.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/dates.h"
 
 namespace pelm {
 namespace {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "base/base.h"
-#include "folder/dates.h"
 #include "folder/folder_state.h"
 #include "folder/lock.h"
 #include "folder/msg_access.h"
 #include "platform/platform.h"
 #include "send/send.h"
+#include "text/dates.h"
 
 namespace pelm {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "base/base.h"
 #include "cmd/cmd.h"
-#include "folder/dates.h"
 #include "folder/folder_state.h"
 #include "folder/status_line.h"
 #include "platform/platform.h"
+#include "text/dates.h"
 
 namespace pelm {
 namespace {

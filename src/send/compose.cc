@@ -6,7 +6,6 @@
 #include "base/base.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
-#include "send/address.h"
 #include "send/delivery.h"
 #include "send/letter.h"
 #include "send/out_headers.h"
@@ -15,6 +14,7 @@
 #include "send/tilde.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/address.h"
 #include "view/view.h"
 
 namespace pelm {

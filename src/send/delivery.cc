@@ -9,12 +9,12 @@
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
-#include "send/address.h"
 #include "send/letter.h"
 #include "send/mail_alias.h"
 #include "send/out_headers.h"
 #include "send/signature.h"
 #include "settings/settings.h"
+#include "text/address.h"
 
 namespace pelm {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "base/base.h"
 #include "platform/platform.h"
-#include "send/address.h"
 #include "send/delivery.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/address.h"
 
 namespace pelm {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/base.h"
-#include "send/address.h"
 #include "settings/settings.h"
+#include "text/address.h"
 
 namespace pelm {
 namespace {

@@ -4,12 +4,12 @@
 #include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
-#include "send/address.h"
 #include "send/letter.h"
 #include "send/mail_alias.h"
 #include "send/own_addresses.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/address.h"
 
 namespace pelm {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "base/base.h"
 #include "folder/folder.h"
-#include "send/address.h"
 #include "send/compose.h"
 #include "send/letter.h"
 #include "send/reply_to.h"
 #include "send/route.h"
 #include "settings/settings.h"
+#include "text/address.h"
 #include "view/view.h"
 
 namespace pelm {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/base.h"
-#include "send/address.h"
-#include "send/bang.h"
 #include "settings/settings.h"
+#include "text/address.h"
+#include "text/bang.h"
 
 namespace pelm {
 namespace {

@@ -16,8 +16,6 @@
 //   send/tilde     the tilde escapes and their table
 #pragma once
 
-#include "send/address.h"
-#include "send/bang.h"
 #include "send/compose.h"
 #include "send/delivery.h"
 #include "send/letter.h"
@@ -29,3 +27,5 @@
 #include "send/route.h"
 #include "send/signature.h"
 #include "send/tilde.h"
+#include "text/address.h"
+#include "text/bang.h"

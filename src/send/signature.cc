@@ -9,11 +9,11 @@
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
-#include "send/address.h"
-#include "send/bang.h"
 #include "send/letter.h"
 #include "send/mail_alias.h"
 #include "settings/settings.h"
+#include "text/address.h"
+#include "text/bang.h"
 
 namespace pelm {
 namespace {

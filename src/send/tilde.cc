@@ -11,13 +11,13 @@
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
-#include "send/address.h"
 #include "send/compose.h"
 #include "send/delivery.h"
 #include "send/letter.h"
 #include "send/out_headers.h"
 #include "send/signature.h"
 #include "settings/settings.h"
+#include "text/address.h"
 #include "view/view.h"
 
 namespace pelm {

@@ -40,5 +40,5 @@ extern term_state_t term_state;
 #include "term/completion.h"
 #include "term/file_names.h"
 #include "term/key_map.h"
-#include "term/key_notation.h"
 #include "term/line_input.h"
+#include "text/key_notation.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "base/glob_flags.h"
-#include "folder/dates.h"
 #include "platform/environ.h"
+#include "text/dates.h"
 
 namespace pelm {
 namespace {

@@ -1,10 +1,10 @@
-#include "send/address.h"
+#include "text/address.h"
 
 #include <algorithm>
 #include <new>
 
 #include "base/base.h"
-#include "send/bang.h"
+#include "text/bang.h"
 
 namespace pelm {
 namespace {

@@ -1,4 +1,4 @@
-#include "folder/dates.h"
+#include "text/dates.h"
 
 #include <array>
 #include <cerrno>
