@@ -1,5 +1,6 @@
 // The command language's own commands: echo, eval, quit/exit and "?".
 #include "cmd/builtins.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,7 @@
 // The source command and src_lines: init files with comments, continued lines and
 // if/else/endif blocks.
 #include "cmd/source.h"
+#include "text/text.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -14,6 +14,7 @@
 #include "send/send.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {

@@ -1,7 +1,6 @@
 // The folder store: the message table and the working copy, reading and writing folders,
 // locking, new mail, the folder commands, path expansion and file opening, dates.
 //   folder/folder_state  the working copy and the message table
-//   folder/dates      date values: parsing, zones, formatting
 //   folder/paths      getpath and file_access
 //   folder/prompt     format_prompt, the prompt formatter
 //   folder/file_open  mask_fopen, reopen_empty, open_file, file_copy, the "open" command
@@ -27,4 +26,3 @@
 #include "folder/paths.h"
 #include "folder/prompt.h"
 #include "folder/status_line.h"
-#include "text/dates.h"

@@ -21,7 +21,7 @@
 #include "send/send.h"
 #include "settings/settings.h"
 #include "term/term.h"
-#include "text/dates.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

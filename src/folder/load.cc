@@ -1,4 +1,5 @@
 #include "folder/load.h"
+#include "text/text.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -15,7 +16,6 @@
 #include "folder/msg_access.h"
 #include "platform/platform.h"
 #include "send/send.h"
-#include "text/dates.h"
 
 namespace pelm {
 namespace {

@@ -5,7 +5,7 @@
 #include "folder/folder_state.h"
 #include "folder/status_line.h"
 #include "platform/platform.h"
-#include "text/dates.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

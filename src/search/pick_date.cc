@@ -1,4 +1,5 @@
 #include "search/pick_date.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <array>

@@ -14,7 +14,7 @@
 #include "send/tilde.h"
 #include "settings/settings.h"
 #include "term/term.h"
-#include "text/address.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {

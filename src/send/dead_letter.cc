@@ -9,6 +9,7 @@
 #include "send/delivery.h"
 #include "send/letter.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

@@ -7,7 +7,7 @@
 #include "send/delivery.h"
 #include "settings/settings.h"
 #include "term/term.h"
-#include "text/address.h"
+#include "text/text.h"
 
 namespace pelm {
 

@@ -5,7 +5,7 @@
 
 #include "base/base.h"
 #include "settings/settings.h"
-#include "text/address.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

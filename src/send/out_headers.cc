@@ -1,4 +1,5 @@
 #include "send/out_headers.h"
+#include "text/text.h"
 
 #include "base/base.h"
 #include "cmd/cmd.h"
@@ -9,7 +10,6 @@
 #include "send/own_addresses.h"
 #include "settings/settings.h"
 #include "term/term.h"
-#include "text/address.h"
 
 namespace pelm {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "text/address.h"
+#include "text/text.h"
 
 namespace pelm {
 

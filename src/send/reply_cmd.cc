@@ -10,7 +10,7 @@
 #include "send/reply_to.h"
 #include "send/route.h"
 #include "settings/settings.h"
-#include "text/address.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/address.h"
+#include "text/text.h"
 
 namespace pelm {
 

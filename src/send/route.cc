@@ -5,8 +5,7 @@
 
 #include "base/base.h"
 #include "settings/settings.h"
-#include "text/address.h"
-#include "text/bang.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

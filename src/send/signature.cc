@@ -12,8 +12,7 @@
 #include "send/letter.h"
 #include "send/mail_alias.h"
 #include "settings/settings.h"
-#include "text/address.h"
-#include "text/bang.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

@@ -17,7 +17,7 @@
 #include "send/out_headers.h"
 #include "send/signature.h"
 #include "settings/settings.h"
-#include "text/address.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {

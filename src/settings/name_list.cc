@@ -9,6 +9,7 @@
 #include "platform/environ.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {

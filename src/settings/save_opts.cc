@@ -1,4 +1,5 @@
 #include "settings/save_opts.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,5 @@
 #include "term/completion.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,5 @@
 #include "term/file_names.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cstddef>

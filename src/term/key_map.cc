@@ -1,5 +1,6 @@
 #include "cmd/cmd.h"
 #include "term/key_map.h"
+#include "text/text.h"
 #include "view/view.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "term/line_input.h"
+#include "text/text.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,5 +1,4 @@
 // Terminal input: reading keys and lines at the console.
-//   term/key_notation   decode_keys, encode_keys: keys written with backslash escapes
 //   term/pending_input  the pending-input stack read before the keyboard, reset_input
 //   term/line_input     edit_line: the line editor of the prompt, the composer and questions
 //   term/file_names     expand_braces, expand_filenames: existing names matching a pattern
@@ -41,4 +40,3 @@ extern term_state_t term_state;
 #include "term/file_names.h"
 #include "term/key_map.h"
 #include "term/line_input.h"
-#include "text/key_notation.h"

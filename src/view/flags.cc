@@ -1,3 +1,4 @@
+#include "text/text.h"
 #include "view/flags.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+#include "text/text.h"
 #include "view/summary.h"
 
 #include <algorithm>

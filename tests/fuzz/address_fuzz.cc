@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "send/route.h"
-#include "text/address.h"
-#include "text/bang.h"
+#include "text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

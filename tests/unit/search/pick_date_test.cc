@@ -6,7 +6,7 @@
 
 #include "core/core.h"
 #include "search/pick_date.h"
-#include "text/dates.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

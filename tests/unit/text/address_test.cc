@@ -8,7 +8,7 @@
 #include "core/core.h"
 #include "send/own_addresses.h"
 #include "settings/settings.h"
-#include "text/address.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

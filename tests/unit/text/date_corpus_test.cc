@@ -10,7 +10,7 @@
 
 #include "base/glob_flags.h"
 #include "platform/environ.h"
-#include "text/dates.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

@@ -1,7 +1,7 @@
 // Date values: the accepted written forms and the order they are tried in, the parser's
 // messages, zone offsets, months, and the formatters in the value's own zone and in local
 // time. The host zone is PST8PDT throughout.
-#include "text/dates.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 

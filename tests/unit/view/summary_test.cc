@@ -6,7 +6,7 @@
 #include "core/core.h"
 #include "folder/folder_state.h"
 #include "settings/settings.h"
-#include "text/dates.h"
+#include "text/text.h"
 #include "view/summary.h"
 #include "working_copy.h"
 

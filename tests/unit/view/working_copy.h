@@ -15,7 +15,7 @@
 #include "folder/folder_state.h"
 #include "platform/files.h"
 #include "settings/settings.h"
-#include "text/dates.h"
+#include "text/text.h"
 
 namespace pelm {
 
