@@ -18,7 +18,6 @@
 #include "folder/paths.h"
 #include "folder/status_line.h"
 #include "platform/platform.h"
-#include "send/send.h"
 #include "settings/settings.h"
 #include "term/term.h"
 #include "text/text.h"

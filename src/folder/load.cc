@@ -15,7 +15,6 @@
 #include "folder/lock.h"
 #include "folder/msg_access.h"
 #include "platform/platform.h"
-#include "send/send.h"
 
 namespace pelm {
 namespace {
