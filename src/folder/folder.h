@@ -12,6 +12,8 @@
 //   folder/copyback   writing the folder back, folder_changed
 //   folder/new_mail   check_new_mail, get_new_mail, show_new_mail: mail arriving meanwhile
 //   folder/await_cmd  the await command: waiting until new mail arrives
+//   folder/own_addresses the user's own addresses from the settings, take_me_off with them
+//   folder/reply_to  reply_to, cc_to, subject_to: whom a reply goes to, its Cc and subject
 #pragma once
 
 #include "folder/await_cmd.h"
@@ -23,6 +25,8 @@
 #include "folder/lock.h"
 #include "folder/msg_access.h"
 #include "folder/new_mail.h"
+#include "folder/own_addresses.h"
 #include "folder/paths.h"
 #include "folder/prompt.h"
+#include "folder/reply_to.h"
 #include "folder/status_line.h"

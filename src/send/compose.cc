@@ -5,12 +5,12 @@
 
 #include "base/base.h"
 #include "folder/folder.h"
+#include "folder/reply_to.h"
 #include "platform/platform.h"
 #include "send/delivery.h"
 #include "send/letter.h"
 #include "send/out_headers.h"
 #include "send/reply_cmd.h"
-#include "send/reply_to.h"
 #include "send/tilde.h"
 #include "settings/settings.h"
 #include "term/term.h"

@@ -10,9 +10,9 @@
 #include "folder/folder.h"
 #include "platform/platform.h"
 #include "send/letter.h"
-#include "send/mail_alias.h"
 #include "send/out_headers.h"
 #include "send/signature.h"
+#include "settings/mail_alias.h"
 #include "settings/settings.h"
 #include "text/text.h"
 

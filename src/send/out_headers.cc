@@ -4,10 +4,10 @@
 #include "base/base.h"
 #include "cmd/cmd.h"
 #include "folder/folder.h"
+#include "folder/own_addresses.h"
 #include "platform/platform.h"
 #include "send/letter.h"
-#include "send/mail_alias.h"
-#include "send/own_addresses.h"
+#include "settings/mail_alias.h"
 #include "settings/settings.h"
 #include "term/term.h"
 

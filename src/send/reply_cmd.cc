@@ -5,9 +5,9 @@
 
 #include "base/base.h"
 #include "folder/folder.h"
+#include "folder/reply_to.h"
 #include "send/compose.h"
 #include "send/letter.h"
-#include "send/reply_to.h"
 #include "send/route.h"
 #include "settings/settings.h"
 #include "text/text.h"

@@ -1,8 +1,5 @@
 // Composition and delivery: letters, replies, their headers and addresses, the transport.
-//   send/mail_alias alias_to_address: mail aliases expanded in an address list
-//   send/own_addresses the user's own addresses from the settings, take_me_off with them
 //   send/route     reroute_list, route_addresses: reply addresses routed and shortened
-//   send/reply_to  reply_to, cc_to, subject_to: whom a reply goes to, its Cc and subject
 //   send/reply_cmd respond: the reply commands; gather_reply: a reply's recipients
 //   send/letter    the letter being composed: send flags, header buffers, letter file
 //   send/compose   do_mail, mail_someone, compose_letter, add_to_letter, verify_letter
@@ -16,11 +13,8 @@
 #include "send/compose.h"
 #include "send/delivery.h"
 #include "send/letter.h"
-#include "send/mail_alias.h"
 #include "send/out_headers.h"
-#include "send/own_addresses.h"
 #include "send/reply_cmd.h"
-#include "send/reply_to.h"
 #include "send/route.h"
 #include "send/signature.h"
 #include "send/tilde.h"

@@ -10,7 +10,7 @@
 #include "folder/folder.h"
 #include "platform/platform.h"
 #include "send/letter.h"
-#include "send/mail_alias.h"
+#include "settings/mail_alias.h"
 #include "settings/settings.h"
 #include "text/text.h"
 

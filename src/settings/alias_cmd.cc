@@ -1,5 +1,6 @@
 #include "cmd/cmd.h"
 #include "settings/alias_cmd.h"
+#include "text/text.h"
 
 #include <cerrno>
 #include <new>

@@ -5,6 +5,7 @@
 //   settings/set_cmd     set, unset, ignore, unignore
 //   settings/alias_cmd   alias, cmd, my_hdr, fkey and their removal, expand, alternates
 //   settings/save_opts   saveopts: the settings written out as an init file
+//   settings/mail_alias alias_to_address: mail aliases expanded in an address list
 //   settings/env_cmd     setenv, unsetenv, printenv: the program's environment table
 #pragma once
 
@@ -82,4 +83,5 @@ int set_cmd(int argc, argv_t& argv, msg_list_t* list);  // set, unset, ignore, u
 // The modules of this subsystem, for other subsystems that include only this header.
 #include "settings/alias_cmd.h"
 #include "settings/env_cmd.h"
+#include "settings/mail_alias.h"
 #include "settings/save_opts.h"

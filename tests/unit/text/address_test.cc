@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/core.h"
-#include "send/own_addresses.h"
+#include "folder/own_addresses.h"
 #include "settings/settings.h"
 #include "text/text.h"
 

@@ -1,11 +1,11 @@
-#include "send/reply_to.h"
+#include "folder/reply_to.h"
 
 #include <utility>
 #include <vector>
 
 #include "base/base.h"
 #include "folder/folder.h"
-#include "send/own_addresses.h"
+#include "folder/own_addresses.h"
 #include "settings/settings.h"
 
 namespace pelm {

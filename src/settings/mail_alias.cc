@@ -1,4 +1,4 @@
-#include "send/mail_alias.h"
+#include "settings/mail_alias.h"
 
 #include <cstddef>
 #include <vector>

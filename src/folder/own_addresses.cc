@@ -1,4 +1,4 @@
-#include "send/own_addresses.h"
+#include "folder/own_addresses.h"
 
 #include "base/base.h"
 #include "settings/settings.h"
