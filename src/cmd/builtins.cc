@@ -1,6 +1,5 @@
 // The command language's own commands: echo, eval, quit/exit and "?".
 #include "cmd/builtins.h"
-#include "text/text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +12,7 @@
 #include "core/core.h"
 #include "folder/folder.h"
 #include "term/term.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {

@@ -1,7 +1,6 @@
 // The source command and src_lines: init files with comments, continued lines and
 // if/else/endif blocks.
 #include "cmd/source.h"
-#include "text/text.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -20,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 

@@ -1,4 +1,3 @@
-#include "cmd/cmd.h"
 #include "dos/edit_cmd.h"
 
 #include <cerrno>
@@ -7,6 +6,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "platform/files.h"
 #include "platform/host.h"

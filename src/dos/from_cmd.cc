@@ -1,10 +1,10 @@
-#include "cmd/cmd.h"
 #include "dos/from_cmd.h"
 
 #include <span>
 #include <string>
 
 #include "base/base.h"
+#include "cmd/cmd.h"
 #include "dos/shell_cmd.h"
 #include "folder/folder.h"
 #include "view/view.h"

@@ -1,4 +1,3 @@
-#include "cmd/cmd.h"
 #include "dos/pipe_cmd.h"
 
 #include <cerrno>
@@ -6,6 +5,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "cmd/cmd.h"
 #include "dos/always_ignore.h"
 #include "dos/shell_cmd.h"
 #include "folder/folder.h"

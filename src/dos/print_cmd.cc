@@ -1,4 +1,3 @@
-#include "cmd/cmd.h"
 #include "dos/print_cmd.h"
 
 #include <cerrno>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "cmd/cmd.h"
 #include "dos/always_ignore.h"
 #include "dos/pipe.h"
 #include "folder/folder.h"

@@ -1,5 +1,6 @@
-#include "cmd/cmd.h"
 #include "dos/shell_cmd.h"
+
+#include "cmd/cmd.h"
 
 #include "base/base.h"
 #include "dos/pipe.h"

@@ -7,7 +7,7 @@
 #include "folder/folder_state.h"
 #include "folder/new_mail.h"
 #include "platform/platform.h"
-#include "send/send.h"
+#include "settings/settings.h"
 
 namespace pelm {
 namespace {

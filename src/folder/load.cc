@@ -1,5 +1,4 @@
 #include "folder/load.h"
-#include "text/text.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include "folder/lock.h"
 #include "folder/msg_access.h"
 #include "platform/platform.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

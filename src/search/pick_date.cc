@@ -1,5 +1,4 @@
 #include "search/pick_date.h"
-#include "text/text.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +6,7 @@
 
 #include "base/base.h"
 #include "folder/folder.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

@@ -8,7 +8,6 @@
 #include "base/base.h"
 #include "folder/folder.h"
 #include "search/sort_keys.h"
-#include "send/send.h"
 
 namespace pelm {
 namespace {

@@ -1,9 +1,9 @@
-#include "cmd/cmd.h"
 #include "send/compose.h"
 
 #include <cerrno>
 
 #include "base/base.h"
+#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "folder/reply_to.h"
 #include "platform/platform.h"

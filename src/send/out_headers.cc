@@ -1,4 +1,5 @@
 #include "send/out_headers.h"
+
 #include "text/text.h"
 
 #include "base/base.h"

@@ -1,4 +1,3 @@
-#include "cmd/cmd.h"
 #include "send/tilde.h"
 
 #include <cerrno>
@@ -7,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cmd/cmd.h"
 #include "core/core.h"
 #include "dos/dos.h"
 #include "folder/folder.h"

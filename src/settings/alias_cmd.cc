@@ -1,6 +1,4 @@
-#include "cmd/cmd.h"
 #include "settings/alias_cmd.h"
-#include "text/text.h"
 
 #include <cerrno>
 #include <new>
@@ -8,8 +6,9 @@
 #include <vector>
 
 #include "base/base.h"
-#include "send/send.h"
+#include "cmd/cmd.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

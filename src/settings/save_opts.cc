@@ -1,5 +1,4 @@
 #include "settings/save_opts.h"
-#include "text/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "platform/host.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

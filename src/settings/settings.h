@@ -59,6 +59,9 @@ std::optional<std::string> var_lookup(const name_list& list, std::string_view na
 // Shorthands on set_list.
 std::optional<std::string> get_var(std::string_view name);
 bool is_set(std::string_view name);
+// Whether word is one of the words of the variable (split at tabs, blanks and commas),
+// ignoring case; false when the variable is unset.
+bool word_in_var(std::string_view var, std::string_view word);
 // Lists a whole list through the pager: name, and for a non-empty value five blanks, a tab
 // and the value.
 void var_list(const name_list& list);

@@ -1,5 +1,4 @@
 #include "term/completion.h"
-#include "text/text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,6 +11,7 @@
 #include "folder/folder.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

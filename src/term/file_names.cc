@@ -1,5 +1,4 @@
 #include "term/file_names.h"
-#include "text/text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,6 +7,7 @@
 #include "folder/folder.h"
 #include "platform/dirs.h"
 #include "platform/files.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

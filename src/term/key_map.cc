@@ -1,14 +1,14 @@
-#include "cmd/cmd.h"
 #include "term/key_map.h"
-#include "text/text.h"
-#include "view/view.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
 
 #include "base/base.h"
+#include "cmd/cmd.h"
 #include "settings/settings.h"
+#include "text/text.h"
+#include "view/view.h"
 
 namespace pelm {
 namespace {

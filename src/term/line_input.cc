@@ -1,5 +1,4 @@
 #include "term/line_input.h"
-#include "text/text.h"
 
 #include <cstdio>
 #include <exception>
@@ -10,6 +9,7 @@
 #include "platform/console.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

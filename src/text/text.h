@@ -3,6 +3,7 @@
 // time) comes in as arguments.
 //   text/address       address lists taken apart, walked and rewritten
 //   text/bang          the UUCP bang form of an address
+//   text/chars.h       byte tests and case folding shared by the parsers
 //   text/dates         parsing and formatting dates, zone arithmetic
 //   text/glob          shell-style pattern matching
 //   text/key_notation  backslash notation for keys and key-map texts
@@ -10,6 +11,7 @@
 
 #include "text/address.h"
 #include "text/bang.h"
+#include "text/chars.h"
 #include "text/dates.h"
 #include "text/glob.h"
 #include "text/key_notation.h"

@@ -1,4 +1,3 @@
-#include "text/text.h"
 #include "view/flags.h"
 
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include "base/base.h"
 #include "cmd/cmd.h"
 #include "folder/folder.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

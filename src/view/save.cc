@@ -14,7 +14,6 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
-#include "send/send.h"
 #include "settings/settings.h"
 #include "view/view.h"
 

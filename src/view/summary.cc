@@ -1,4 +1,3 @@
-#include "text/text.h"
 #include "view/summary.h"
 
 #include <algorithm>
@@ -8,8 +7,8 @@
 
 #include "base/base.h"
 #include "folder/folder.h"
-#include "send/send.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
