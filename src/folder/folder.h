@@ -9,6 +9,7 @@
 //   folder/folder_cmd folder, update, folders, merge, undigest, test_folder
 //   folder/lock       lock_fopen, close_lock, begin_line
 //   folder/status_line  the folder's status report, trim_filename
+//   folder/copy       copy_msg and the Status header it writes
 //   folder/copyback   writing the folder back, folder_changed
 //   folder/new_mail   check_new_mail, get_new_mail, show_new_mail: mail arriving meanwhile
 //   folder/await_cmd  the await command: waiting until new mail arrives
@@ -17,6 +18,7 @@
 #pragma once
 
 #include "folder/await_cmd.h"
+#include "folder/copy.h"
 #include "folder/copyback.h"
 #include "folder/file_open.h"
 #include "folder/folder_cmd.h"

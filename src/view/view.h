@@ -4,7 +4,6 @@
 //   view/save       save, copy and write
 //   view/summary    format_hdr and hdr_line, the header summary formatter
 //   view/headers_cmd  headers, h, H, z, z+, z- and the flag selections :a ... :u
-//   view/copy       copy_msg and the Status header it writes
 //   view/display    display_msg and the reading commands
 //   view/pager      do_pager and more_prompt, the internal and the outside pager
 //   view/pager_seam paged output of listings and help texts (header only)
@@ -53,7 +52,6 @@ std::string hdr_line(int n);
 }  // namespace pelm
 
 // The modules of this subsystem, for other subsystems that include only this header.
-#include "view/copy.h"
 #include "view/delete.h"
 #include "view/display.h"
 #include "view/flags.h"

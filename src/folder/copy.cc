@@ -1,4 +1,4 @@
-#include "view/copy.h"
+#include "folder/copy.h"
 
 #include <algorithm>
 #include <cstdio>
