@@ -13,7 +13,6 @@
 #include "platform/paths.h"
 #include "settings/settings.h"
 #include "term/term.h"
-#include "view/view.h"
 
 namespace pelm {
 namespace {

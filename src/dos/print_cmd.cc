@@ -13,7 +13,6 @@
 #include "folder/folder.h"
 #include "platform/dos_support.h"
 #include "settings/settings.h"
-#include "view/view.h"
 
 namespace pelm {
 namespace {

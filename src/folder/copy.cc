@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "settings/settings.h"
+#include "view/view.h"
 
 namespace pelm {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "folder/folder.h"
 #include "folder/folder_state.h"
 #include "folder/load.h"
 #include "folder/lock.h"
@@ -16,7 +17,6 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "term/term.h"
-#include "view/view.h"
 
 namespace pelm {
 

@@ -15,7 +15,6 @@
 #include "settings/settings.h"
 #include "term/term.h"
 #include "text/text.h"
-#include "view/view.h"
 
 namespace pelm {
 namespace {

@@ -19,20 +19,6 @@
 
 namespace pelm {
 
-// Copy flags: values from the same table as m_flags and the send flags.
-enum : std::uint32_t {
-    NO_HEADER = 0x00000040,  // leave out the header block and an empty last line
-    // UPDATE_STATUS (0x00000400, folder_state.h): fresh Status line; implies NO_IGNORE
-    NO_PAGE = 0x00000800,    // display: never the external pager
-    INDENT = 0x00001000,     // prefix lines with indent_str; pre/post indent strings
-    NO_IGNORE = 0x00002000,  // keep every header
-    TOP_ONLY = 0x00004000,   // only the first lines of the body
-    // FORWARD (0x00008000, folder_state.h): every header except Status
-};
-
-// Copies message n (an index) to out, or to the started pager when out is null. Lines
-// copied, or -1 when writing failed or the user quit the pager.
-int copy_msg(int n, std::FILE* out, std::uint32_t flags);
 // Shows message n through the pager.
 void display_msg(int n, std::uint32_t flags);
 // The pager: do_pager(command, 1) starts it (no command: the internal pager),
