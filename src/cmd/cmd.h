@@ -99,6 +99,8 @@ int help_cmd(int argc, argv_t& argv, msg_list_t* list);
 // Records a prompt line's unexpanded words as the next event, keeping the number of
 // events the variable history asks for. Out of memory, only this event is lost.
 void add_history(const std::vector<std::string>& words);
+// format_prompt for the current message, "!" showing the next history event.
+std::string format_prompt(std::string_view format);
 // Whether the last line asked to be shown only (":p"); the flag is cleared.
 bool take_print_only();
 // history [-h] [-r] [count]: lists the events through the pager.

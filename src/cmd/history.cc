@@ -8,6 +8,7 @@
 
 #include "base/base.h"
 #include "cmd/cmd.h"
+#include "folder/folder.h"
 #include "platform/regex.h"
 #include "settings/settings.h"
 
@@ -360,6 +361,10 @@ void add_history(const std::vector<std::string>& words) {
     ++h.hist_count;
     while (!h.events.empty() && h.hist_count - h.events.front().number >= size)
         h.events.pop_front();
+}
+
+std::string format_prompt(std::string_view format) {
+    return format_prompt(folder_state.current_msg, format, cmd_state.history.hist_count + 1);
 }
 
 bool take_print_only() {
