@@ -4,6 +4,7 @@
 //   term/file_names     expand_braces, expand_filenames: existing names matching a pattern
 //   term/completion     complete_word, complete_bell: file-name completion while typing
 //   term/key_map        line and composition key maps, the map and unmap commands
+//   term/question       ask_yes_no: a question answered y or n at the console
 #pragma once
 
 #include <optional>
@@ -40,3 +41,4 @@ extern term_state_t term_state;
 #include "term/file_names.h"
 #include "term/key_map.h"
 #include "term/line_input.h"
+#include "term/question.h"
