@@ -316,7 +316,7 @@ std::string list_to_str(const msg_list_t& list, int msg_cnt) {
 int next_msg() {
     folder_state_t& fs = folder_state;
     if (fs.msg_cnt <= 0) {
-        fs.current_msg = 0;
+        set_current_msg(0);
         return 0;
     }
     bool wrap = is_set("wrap");
@@ -329,10 +329,10 @@ int next_msg() {
         }
         if (n == fs.current_msg) break;
         if (fs.msg[n].m_flags & (DELETE | SAVED)) continue;
-        fs.current_msg = n;
+        set_current_msg(n);
         return n;
     }
-    fs.current_msg = 0;
+    set_current_msg(0);
     return 0;
 }
 

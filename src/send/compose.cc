@@ -336,10 +336,7 @@ void include_msgs(const msg_list_t& list, std::uint32_t copy_flags, bool forward
         flush_output();
         int lines = copy_msg(n, out, copy_flags);
         print("(" + std::to_string(lines) + " lines)\n");
-        if (folder_state.msg[n].m_flags & UNREAD) {
-            folder_state.msg[n].m_flags &= ~UNREAD;
-            core_state.glob_flags |= DO_UPDATE;
-        }
+        (void)mark_msg(n, 0, UNREAD);
         if (forward_markers)
             std::fputs(("\n--- End of forwarded message from " + from + "\n").c_str(), out);
         if (blank_after) std::fputs("\n", out);
@@ -496,7 +493,7 @@ int mail_someone(const std::string& to, const std::string& subject, const std::s
             msg_list_t one;
             one.set(static_cast<std::size_t>(n));
             if (compose_letter(one) < 0) return -1;
-            folder_state.msg[n].m_flags |= FORWARD;
+            (void)set_msg_flags(n, FORWARD);
             if (!flag(READ_ONLY)) core_state.glob_flags |= DO_UPDATE;
         }
         return 0;

@@ -174,10 +174,7 @@ void mark_saved(save_run_t& run) {
         return;
     }
     for (int n : run.on_disk) {
-        std::uint32_t& f = folder_state.msg[n].m_flags;
-        if (f & SAVED) continue;
-        f |= SAVED;
-        core_state.glob_flags |= DO_UPDATE;
+        (void)mark_msg(n, SAVED);
     }
     run.on_disk.clear();
 }
