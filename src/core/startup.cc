@@ -25,7 +25,8 @@ bool is_absolute(const std::string& p) {
     return p.size() >= 3 && p[1] == ':' && (p[2] == '/' || p[2] == '\\');
 }
 
-// Step 8: no folder and no addresses named, and nothing in the system mailbox.
+// Nothing to read and nothing to send: no folder and no addresses were named, and the
+// system mailbox is empty or missing.
 void leave_when_no_mail(bool named) {
     if (named) return;
     auto st = platform::file_status(core_state.spool_mailbox);
@@ -36,7 +37,8 @@ void leave_when_no_mail(bool named) {
     }
 }
 
-// Step 15: the system mailbox as an absolute path.
+// Later changes of directory must not lose the system mailbox, so its name is made
+// absolute once, before anything opens it.
 void make_spool_absolute() {
     std::string& box = core_state.spool_mailbox;
     if (is_absolute(box)) return;
@@ -56,8 +58,8 @@ void make_spool_absolute() {
         box = expanded.path;
 }
 
-// Step 22: the working copy m_<n>.tmp, first in tmpdir or home, then in the temporary
-// directory.
+// The working copy m_<n>.tmp goes in tmpdir or home, and only when neither will take it
+// in the system's temporary directory.
 void create_working_copy() {
     const int first = platform::process_id();
     const std::string last_resort = platform::temp_dir();
@@ -74,8 +76,8 @@ void create_working_copy() {
     cleanup(0);
 }
 
-// Step 17: sends the letter; without a shell or a folder to go on to, the program ends,
-// and a letter that was not sent ends it with status 1.
+// Sends the letter the command line asked for; without a shell or a folder to go on to,
+// the program ends, with status 1 when the letter was not sent.
 void send_from_command_line(const std::vector<std::string>& words, std::size_t first_address) {
     argv_t mail = sending_words(core_state.option_record, words, first_address);
     // exec_argv is the jump point: an interrupt while composing abandons only the letter.
@@ -93,7 +95,8 @@ bool quiet_about_startup() {
     return quiet && glob_match(*quiet, "{,{,*[ \\,]}startup{,[ \\,]*}}");
 }
 
-// Steps 19 to 29: the folder's working copy, the folder and the -F file, up to the loop.
+// What the interactive shell needs before its loop: the working copy, the folder and the
+// -F file.
 void open_folder_for_the_shell() {
     const option_record_t& opt = core_state.option_record;
     if ((core_state.glob_flags & REDIRECT) && !(!opt.source_file.empty() && opt.exit_after_source)) {
