@@ -11,14 +11,13 @@
 #include "folder/folder.h"
 #include "platform/regex.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool in_set(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The reference messages are kept quiet by nonobang.
 void say(const hist_env_t& env, const std::string& text) {

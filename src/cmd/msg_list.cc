@@ -7,12 +7,10 @@
 #include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_list_char(char c) {
     return is_digit(c) || is_blank(c) || std::string_view(".^$*,-{}").find(c) != std::string_view::npos;

@@ -20,11 +20,6 @@
 namespace pelm {
 namespace {
 
-bool is_absolute(const std::string& p) {
-    if (!p.empty() && (p[0] == '/' || p[0] == '\\')) return true;
-    return p.size() >= 3 && p[1] == ':' && (p[2] == '/' || p[2] == '\\');
-}
-
 // Nothing to read and nothing to send: no folder and no addresses were named, and the
 // system mailbox is empty or missing.
 void leave_when_no_mail(bool named) {

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "settings/settings.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {
@@ -76,10 +77,6 @@ int int_value(std::string_view text) {
 
 bool is_empty_line(std::string_view line) {
     return !line.empty() && (line[0] == '\n' || line[0] == '\r');
-}
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
 }
 
 copy_plan_t make_plan(std::uint32_t flags) {

@@ -25,13 +25,6 @@
 namespace pelm {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-bool is_absolute(std::string_view p) {
-    if (!p.empty() && (p[0] == '/' || p[0] == '\\')) return true;
-    return p.size() >= 3 && p[1] == ':' && (p[2] == '/' || p[2] == '\\');
-}
-
 std::string mbox_name() {
     auto v = get_var("mbox");
     return v && !v->empty() ? *v : "~/mbox";
@@ -512,10 +505,6 @@ std::string article_author(std::string_view text) {
     std::string address;
     if (!get_name_n_addr(text, nullptr, &address)) return {};
     return address;
-}
-
-bool starts_with(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
 }
 
 bool starts_with_end(std::string_view s) {

@@ -7,6 +7,7 @@
 #include "folder/folder.h"
 #include "folder/own_addresses.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
@@ -22,8 +23,6 @@ struct sender_t {
 };
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The sender word of the separator line as a plain address; "" when there is none.
 std::string from_line_sender(const reply_message_t& m, int debug) {

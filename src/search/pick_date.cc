@@ -22,9 +22,6 @@ constexpr long long YEAR = 31536000;
 // typed can overflow.
 constexpr long long NUMBER_CAP = 1000000;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 // Reads the digits at text[*i]; -1 when there are none.
 long long read_number(std::string_view text, std::size_t* i) {
     if (*i >= text.size() || !is_digit(text[*i])) return -1;

@@ -3,7 +3,7 @@
 // time) comes in as arguments.
 //   text/address       address lists taken apart, walked and rewritten
 //   text/bang          the UUCP bang form of an address
-//   text/chars.h       byte tests and case folding shared by the parsers
+//   text/chars.h       is_blank, is_space, is_digit, starts_with, is_absolute, lower_case
 //   text/dates         parsing and formatting dates, zone arithmetic
 //   text/glob          shell-style pattern matching
 //   text/key_notation  backslash notation for keys and key-map texts
