@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 
 namespace pelm {
 namespace {

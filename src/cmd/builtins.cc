@@ -12,6 +12,7 @@
 #include "core/core.h"
 #include "folder/folder.h"
 #include "term/term.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {
@@ -172,7 +173,7 @@ int quit_cmd(int argc, argv_t& argv, msg_list_t*) {
     }
     bool update = argc <= 0 || argv.empty() || argv[0].empty() || argv[0][0] == 'q';
     // 0 is a refused or failed update: the mail stays where it is and so does the user.
-    if (update && copyback("Really Quit? ") == 0) return -1;
+    if (update && copyback("Really Quit? ", ask_yes_no) == 0) return -1;
     cleanup(0);
 }
 

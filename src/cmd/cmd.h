@@ -1,5 +1,4 @@
 // The command language: turning a line into commands and running them.
-//   cmd/msg_list_type.h  the message-list bit set
 //   cmd/tokenizer        mk_argv: words, quoting and separator marks
 //   cmd/dispatch         make_command, do_command, exec_argv, run_dos_command
 //   cmd/cmd_table        the three command tables, the one index of every command
@@ -16,14 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "cmd/history.h"
-#include "cmd/msg_list_type.h"
 
 namespace pelm {
-
-// A handler's words: argv[0] is the command name as typed; argc == argv.size().
-using argv_t = std::vector<std::string>;
-using command_handler = int (*)(int argc, argv_t& argv, msg_list_t* list);
 
 // The result of mk_argv: the words, and for each whether it is an unquoted separator
 // (";" or "|" made by the tokenizer). argc is the word count, or -1 after an unmatched quote.
@@ -99,13 +94,13 @@ int quit_cmd(int argc, argv_t& argv, msg_list_t* list);
 // 0, or -1 when the help file is unusable.
 int help_display(const std::string& topic, const std::string& path);
 int help_display(const std::vector<std::string>& lines);
-// Shows the "-?" help of a command: help_display(name, the current help path).
-int cmd_help_for(const std::string& name);
 int help_cmd(int argc, argv_t& argv, msg_list_t* list);
 
 // Records a prompt line's unexpanded words as the next event, keeping the number of
 // events the variable history asks for. Out of memory, only this event is lost.
 void add_history(const std::vector<std::string>& words);
+// format_prompt for the current message, "!" showing the next history event.
+std::string format_prompt(std::string_view format);
 // Whether the last line asked to be shown only (":p"); the flag is cleared.
 bool take_print_only();
 // history [-h] [-r] [count]: lists the events through the pager.

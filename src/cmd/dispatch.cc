@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "base/base.h"
 #include "cmd/alias.h"
 #include "cmd/cmd.h"
 #include "cmd/history.h"
 #include "cmd/msg_list.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "platform/process.h"
 #include "settings/settings.h"
@@ -170,7 +170,7 @@ int run_as_msg_list(argv_t& argv, msg_list_t* list, int* result) {
         for (int i = 0; i < folder_state.msg_cnt && i < MAXMSGS; ++i) {
             auto bit = static_cast<std::size_t>(i);
             if (!list->test(bit)) continue;
-            folder_state.current_msg = i;
+            set_current_msg(i);
             display_msg(i, 0);
             list->reset(bit);
         }

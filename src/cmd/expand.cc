@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/process.h"
 #include "settings/settings.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {
@@ -23,7 +24,6 @@ bool is_white(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_name_char(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
 
 std::string flag_text(bool on) { return on ? "1" : "0"; }

@@ -3,11 +3,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "platform/files.h"
 #include "settings/settings.h"
+#include "view/view.h"
 
 namespace pelm {
 namespace {

@@ -6,18 +6,18 @@
 #include <new>
 #include <string_view>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
+#include "folder/folder.h"
 #include "platform/regex.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool in_set(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The reference messages are kept quiet by nonobang.
 void say(const hist_env_t& env, const std::string& text) {
@@ -360,6 +360,10 @@ void add_history(const std::vector<std::string>& words) {
     ++h.hist_count;
     while (!h.events.empty() && h.hist_count - h.events.front().number >= size)
         h.events.pop_front();
+}
+
+std::string format_prompt(std::string_view format) {
+    return format_prompt(folder_state.current_msg, format, cmd_state.history.hist_count + 1);
 }
 
 bool take_print_only() {

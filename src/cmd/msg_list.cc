@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_list_char(char c) {
     return is_digit(c) || is_blank(c) || std::string_view(".^$*,-{}").find(c) != std::string_view::npos;
@@ -316,7 +314,7 @@ std::string list_to_str(const msg_list_t& list, int msg_cnt) {
 int next_msg() {
     folder_state_t& fs = folder_state;
     if (fs.msg_cnt <= 0) {
-        fs.current_msg = 0;
+        set_current_msg(0);
         return 0;
     }
     bool wrap = is_set("wrap");
@@ -329,10 +327,10 @@ int next_msg() {
         }
         if (n == fs.current_msg) break;
         if (fs.msg[n].m_flags & (DELETE | SAVED)) continue;
-        fs.current_msg = n;
+        set_current_msg(n);
         return n;
     }
-    fs.current_msg = 0;
+    set_current_msg(0);
     return 0;
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/console.h"
@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 

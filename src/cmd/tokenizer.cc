@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
 #include "cmd/expand.h"
-#include "core/core.h"
+#include "text/text.h"
 
 namespace pelm {
 
@@ -15,10 +16,6 @@ std::optional<std::string> expand_line(const std::string& line) { return expand_
 
 namespace {
 
-// White space between words; only blank and tab (and the separators) end a word.
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 bool ends_word(char c) { return c == ' ' || c == '\t' || c == ';' || c == '|'; }
 bool is_sep_char(char c) { return c == ';' || c == '|'; }
 

@@ -20,12 +20,19 @@
 namespace pelm {
 namespace {
 
-bool is_absolute(const std::string& p) {
-    if (!p.empty() && (p[0] == '/' || p[0] == '\\')) return true;
-    return p.size() >= 3 && p[1] == ':' && (p[2] == '/' || p[2] == '\\');
+// The history list's events as lines, oldest first, for the line editor's Up and Down.
+std::vector<std::string> history_lines() {
+    std::vector<std::string> lines;
+    for (const history_event& ev : cmd_state.history.events) {
+        std::string text;
+        for (const std::string& w : ev.words) text += (text.empty() ? "" : " ") + w;
+        lines.push_back(std::move(text));
+    }
+    return lines;
 }
 
-// Step 8: no folder and no addresses named, and nothing in the system mailbox.
+// Nothing to read and nothing to send: no folder and no addresses were named, and the
+// system mailbox is empty or missing.
 void leave_when_no_mail(bool named) {
     if (named) return;
     auto st = platform::file_status(core_state.spool_mailbox);
@@ -36,7 +43,8 @@ void leave_when_no_mail(bool named) {
     }
 }
 
-// Step 15: the system mailbox as an absolute path.
+// Later changes of directory must not lose the system mailbox, so its name is made
+// absolute once, before anything opens it.
 void make_spool_absolute() {
     std::string& box = core_state.spool_mailbox;
     if (is_absolute(box)) return;
@@ -56,8 +64,8 @@ void make_spool_absolute() {
         box = expanded.path;
 }
 
-// Step 22: the working copy m_<n>.tmp, first in tmpdir or home, then in the temporary
-// directory.
+// The working copy m_<n>.tmp goes in tmpdir or home, and only when neither will take it
+// in the system's temporary directory.
 void create_working_copy() {
     const int first = platform::process_id();
     const std::string last_resort = platform::temp_dir();
@@ -74,8 +82,8 @@ void create_working_copy() {
     cleanup(0);
 }
 
-// Step 17: sends the letter; without a shell or a folder to go on to, the program ends,
-// and a letter that was not sent ends it with status 1.
+// Sends the letter the command line asked for; without a shell or a folder to go on to,
+// the program ends, with status 1 when the letter was not sent.
 void send_from_command_line(const std::vector<std::string>& words, std::size_t first_address) {
     argv_t mail = sending_words(core_state.option_record, words, first_address);
     // exec_argv is the jump point: an interrupt while composing abandons only the letter.
@@ -93,7 +101,8 @@ bool quiet_about_startup() {
     return quiet && glob_match(*quiet, "{,{,*[ \\,]}startup{,[ \\,]*}}");
 }
 
-// Steps 19 to 29: the folder's working copy, the folder and the -F file, up to the loop.
+// What the interactive shell needs before its loop: the working copy, the folder and the
+// -F file.
 void open_folder_for_the_shell() {
     const option_record_t& opt = core_state.option_record;
     if ((core_state.glob_flags & REDIRECT) && !(!opt.source_file.empty() && opt.exit_after_source)) {
@@ -247,6 +256,8 @@ void pelm_main(int argc, char** argv) {
     }
     platform::console_init();
     init_text();
+    // Displays and quotations copy a message as the reader sees it, which the view knows.
+    folder_state.shown_source = shown_text;
     core_state.prog_name = prog_name_of(argc > 0 ? argv[0] : "pelm");
     if (!platform::stdin_is_tty()) core_state.glob_flags |= REDIRECT;
     answer_help_or_version(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
@@ -306,7 +317,7 @@ void main_loop() {
             print(format_prompt(settings_state.prompt_format));
             std::string line;
             bool too_long = false;
-            int n = edit_command_line(line, MAXPROMPTLINE, &too_long);
+            int n = edit_command_line(line, MAXPROMPTLINE, &too_long, history_lines());
             // The window may have changed while the line was typed.
             follow_window();
             if (too_long) {

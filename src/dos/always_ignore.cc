@@ -1,7 +1,8 @@
 #include "dos/always_ignore.h"
 
+#include "folder/folder.h"
+
 #include "settings/settings.h"
-#include "view/view.h"
 
 namespace pelm {
 namespace {

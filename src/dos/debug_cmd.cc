@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/core.h"
+#include "base/base.h"
 
 namespace pelm {
 

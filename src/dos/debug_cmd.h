@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

@@ -2,7 +2,6 @@
 // and the commands that run outside programs.
 //   dos/pipe          system, open_pipe, close_pipe, discard_pipe, discard_all_pipes, the
 //                     pipe table and its owner
-//   dos/glob          glob_match: the shell-style pattern matcher
 //   dos/shell_cmd     sh and stty
 //   dos/dir_cmd       ls, cd and pwd
 //   dos/debug_cmd     debug: the debug level
@@ -21,7 +20,6 @@
 #include "dos/dir_cmd.h"
 #include "dos/edit_cmd.h"
 #include "dos/from_cmd.h"
-#include "dos/glob.h"
 #include "dos/pipe.h"
 #include "dos/pipe_cmd.h"
 #include "dos/print_cmd.h"

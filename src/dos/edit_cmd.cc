@@ -5,14 +5,14 @@
 #include <span>
 #include <string>
 
-#include "core/core.h"
+#include "base/base.h"
+#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
 #include "term/term.h"
-#include "view/view.h"
 
 namespace pelm {
 namespace {
@@ -98,11 +98,7 @@ int edit_one(int n, const std::string& editor) {
     else
         // The message keeps its old text; the user's edits must not vanish unseen.
         print("edited text left in " + path + "\n");
-    message_t& m = folder_state.msg[n];
-    if (m.m_flags & UNREAD) {
-        m.m_flags &= ~UNREAD;
-        core_state.glob_flags |= DO_UPDATE;
-    }
+    (void)mark_msg(n, 0, UNREAD);
     return 0;
 }
 

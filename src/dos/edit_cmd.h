@@ -1,7 +1,7 @@
 // The edit command: messages changed with an outside editor and read back into the folder.
 #pragma once
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

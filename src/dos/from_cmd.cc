@@ -3,7 +3,8 @@
 #include <span>
 #include <string>
 
-#include "core/core.h"
+#include "base/base.h"
+#include "cmd/cmd.h"
 #include "dos/shell_cmd.h"
 #include "folder/folder.h"
 #include "view/view.h"
@@ -72,7 +73,7 @@ int from_cmd(int argc, argv_t& argv, msg_list_t* list) {
         if (!list->test(static_cast<std::size_t>(i))) continue;
         print(hdr_line(i) + "\n");
         if (mode == from_mode_t::forward || (mode == from_mode_t::back && first))
-            folder_state.current_msg = i;
+            set_current_msg(i);
         first = false;
     }
     return 0;

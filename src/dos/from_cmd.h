@@ -2,7 +2,7 @@
 // matches a pattern (found by the pick command).
 #pragma once
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

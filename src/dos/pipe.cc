@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/process.h"

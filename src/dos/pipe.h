@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/limits.h"
+#include "base/limits.h"
 #include "platform/files.h"
 
 namespace pelm {

@@ -4,7 +4,8 @@
 #include <span>
 #include <string>
 
-#include "core/core.h"
+#include "base/base.h"
+#include "cmd/cmd.h"
 #include "dos/always_ignore.h"
 #include "dos/shell_cmd.h"
 #include "folder/folder.h"
@@ -81,17 +82,14 @@ void send_messages(const pipe_request_t& req, const msg_list_t& list) {
     for (int i = 0; i < folder_state.msg_cnt && i < MAXMSGS; ++i) {
         if (core_state.glob_flags & WAS_INTR) break;
         if (!list.test(static_cast<std::size_t>(i))) continue;
-        folder_state.current_msg = i;
-        message_t& m = folder_state.msg[i];
+        set_current_msg(i);
+        const message_t& m = folder_state.msg[i];
         if ((m.m_flags & DELETE) && !show_deleted) {
             print("Message " + std::to_string(i + 1) + " deleted; ");
             print("skipping it.\n");
             continue;
         }
-        if (m.m_flags & UNREAD) {
-            m.m_flags &= ~UNREAD;
-            core_state.glob_flags |= DO_UPDATE;
-        }
+        (void)mark_msg(i, 0, UNREAD);
         if (copy_msg_pattern(i, req.flags, pattern) == 0)
             print("No lines sent to " + req.command + "!\n");
     }
@@ -153,7 +151,7 @@ int pipe_cmd(int, argv_t& argv, msg_list_t* list) {
         }
     }
     int start = first_listed(*list);
-    if (start >= 0) folder_state.current_msg = start;
+    if (start >= 0) set_current_msg(start);
     req.flags |= outside_header_flags("pipe");
     {
         pager_session_t pager(req.command);

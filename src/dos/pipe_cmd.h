@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 #include "dos/copy_pattern.h"
 
 namespace pelm {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
+#include "base/base.h"
+#include "cmd/cmd.h"
 #include "dos/always_ignore.h"
 #include "dos/pipe.h"
 #include "folder/folder.h"
 #include "platform/dos_support.h"
 #include "settings/settings.h"
-#include "view/view.h"
 
 namespace pelm {
 namespace {
@@ -117,7 +117,7 @@ int lpr_cmd(int, argv_t& argv, msg_list_t* list) {
         print("cannot print " + where + ": exit status " + std::to_string(status) + "\n");
         return -1;
     }
-    for (int i : printed) folder_state.msg[i].m_flags |= PRINTED;
+    for (int i : printed) (void)set_msg_flags(i, PRINTED);
     if (!printed.empty()) core_state.glob_flags |= DO_UPDATE;
     std::size_t n = printed.size();
     print(std::to_string(n) + " message" + (n == 1 ? "" : "s") + " printed " + where + ".\n");

@@ -1,7 +1,7 @@
 // The lpr command: messages printed through the print command, a form feed between them.
 #pragma once
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

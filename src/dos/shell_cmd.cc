@@ -1,6 +1,8 @@
 #include "dos/shell_cmd.h"
 
-#include "core/core.h"
+#include "cmd/cmd.h"
+
+#include "base/base.h"
 #include "dos/pipe.h"
 #include "platform/host.h"
 #include "settings/settings.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

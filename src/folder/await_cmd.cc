@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "cmd/cmd.h"
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder_state.h"
 #include "folder/new_mail.h"
 #include "platform/platform.h"
-#include "send/send.h"
+#include "settings/settings.h"
 
 namespace pelm {
 namespace {

@@ -1,7 +1,7 @@
 // The await command: waiting at the prompt until new mail arrives.
 #pragma once
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
+#include "base/base.h"
+#include "folder/folder.h"
 #include "folder/folder_state.h"
 #include "folder/load.h"
 #include "folder/lock.h"
@@ -16,8 +17,6 @@
 #include "folder/paths.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "term/term.h"
-#include "view/view.h"
 
 namespace pelm {
 
@@ -27,24 +26,14 @@ namespace {
 
 // A large buffer keeps the rewrite of a big folder to few system calls.
 constexpr std::size_t WRITE_BUFFER = 256 * 1024;
-constexpr std::size_t ANSWER_LEN = 80;
 
 bool in_spool() { return is_spool_mailbox(core_state.mailfile); }
-
-bool user_agrees(const char* question) {
-    core_state.glob_flags |= CNTD_CMD;
-    print(std::string(question) + " [n] ");
-    flush_output();
-    std::string answer;
-    if (edit_line(answer, ANSWER_LEN) < 0) return false;
-    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
-}
 
 // The folder changed on disk: read what arrived and, when there is news and the user can
 // be asked, ask. False when the write-back must not go on. A rewrite would destroy what
 // could not be read, or what someone else wrote into a system mailbox that shrank, so
 // neither goes ahead without the user's yes.
-bool decide_on_changes(const char* question) {
+bool decide_on_changes(const char* question, yes_no_t ask) {
     new_mail_t news = read_new_mail(1);
     if (news == new_mail_t::unreadable) {
         print("Unable to update " + core_state.mailfile + ": new mail could not be read\n");
@@ -58,11 +47,11 @@ bool decide_on_changes(const char* question) {
         return false;
     }
     if (show_new_mail() != 1) return news != new_mail_t::changed;
-    return user_agrees(question);
+    return ask(question);
 }
 
-bool take_changes(const char* question) {
-    if (decide_on_changes(question)) {
+bool take_changes(const char* question, yes_no_t ask) {
+    if (decide_on_changes(question, ask)) {
         // Agreed to, the folder as it is now is what the rewrite goes over; the check
         // under the lock must not find the same change again.
         if (auto st = platform::file_status(core_state.mailfile)) note_folder_file(*st);
@@ -355,11 +344,11 @@ int rewrite(locked_file_t& lock) {
 
 }  // namespace
 
-int copyback(const char* question) {
+int copyback(const char* question, yes_no_t ask) {
     bool changed = false;
     for (;;) {
         if (!copyback_state.first_call && !changed) changed = folder_changed() != 0;
-        if (changed && !take_changes(question)) return 0;
+        if (changed && !take_changes(question, ask)) return 0;
         changed = false;
         copyback_state.first_call = false;
         // A folder left damaged by a failed write-back needs writing even when the table

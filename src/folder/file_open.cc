@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/lock.h"
 #include "folder/paths.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
@@ -44,11 +45,6 @@ int copy_failed(const copy_end_t& end, std::string_view name, int err) {
     else
         sys_error(name, err);
     return -1;
-}
-
-bool is_absolute(std::string_view p) {
-    if (!p.empty() && (p[0] == '/' || p[0] == '\\')) return true;
-    return p.size() >= 3 && p[1] == ':' && (p[2] == '/' || p[2] == '\\');
 }
 
 bool is_standard_stream(std::string_view name) {

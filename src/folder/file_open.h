@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 #include "folder/lock.h"
 #include "platform/files.h"
 

@@ -10,7 +10,6 @@
 #include "cmd/cmd.h"
 #include "core/core.h"
 #include "folder/copyback.h"
-#include "folder/dates.h"
 #include "folder/file_open.h"
 #include "folder/folder_state.h"
 #include "folder/load.h"
@@ -20,19 +19,12 @@
 #include "folder/paths.h"
 #include "folder/status_line.h"
 #include "platform/platform.h"
-#include "send/send.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-bool is_absolute(std::string_view p) {
-    if (!p.empty() && (p[0] == '/' || p[0] == '\\')) return true;
-    return p.size() >= 3 && p[1] == ':' && (p[2] == '/' || p[2] == '\\');
-}
 
 std::string mbox_name() {
     auto v = get_var("mbox");
@@ -278,7 +270,7 @@ int folder_cmd(int argc, argv_t& argv, msg_list_t* list) {
         new_name = *special;
     }
     if (!choose_new_folder(new_name, req)) return -1;
-    int written = copyback(req.updating ? "Update folder?" : "Change anyway?");
+    int written = copyback(req.updating ? "Update folder?" : "Change anyway?", ask_yes_no);
     if (written == 0) return -1;
     int load = written;
     if (!is_same_file(req.path, core_state.mailfile) || folder_state.prev_folder.empty()) {
@@ -527,10 +519,6 @@ std::string article_author(std::string_view text) {
     std::string address;
     if (!get_name_n_addr(text, nullptr, &address)) return {};
     return address;
-}
-
-bool starts_with(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
 }
 
 bool starts_with_end(std::string_view s) {

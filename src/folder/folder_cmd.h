@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

@@ -1,5 +1,8 @@
 #include "folder/folder_state.h"
 
+#include <cstddef>
+#include <utility>
+
 namespace pelm {
 
 folder_state_t folder_state;
@@ -14,6 +17,29 @@ void clear_msg_table() {
     // The next load decides the reading again.
     folder_state.loose = false;
     folder_state.preamble.clear();
+}
+
+void set_current_msg(int n) { folder_state.current_msg = n; }
+
+bool set_msg_flags(int n, std::uint32_t set, std::uint32_t clear) {
+    std::uint32_t& f = folder_state.msg[static_cast<std::size_t>(n)].m_flags;
+    const std::uint32_t was = f;
+    f = (f | set) & ~clear;
+    return f != was;
+}
+
+bool mark_msg(int n, std::uint32_t set, std::uint32_t clear) {
+    if (!set_msg_flags(n, set, clear)) return false;
+    core_state.glob_flags |= DO_UPDATE;
+    return true;
+}
+
+void reorder_msgs(int first, const std::vector<int>& order) {
+    std::vector<message_t> moved;
+    moved.reserve(order.size());
+    for (int n : order) moved.push_back(std::move(folder_state.msg[static_cast<std::size_t>(n)]));
+    for (std::size_t k = 0; k < moved.size(); ++k)
+        folder_state.msg[static_cast<std::size_t>(first) + k] = std::move(moved[k]);
 }
 
 void note_folder_file(const platform::file_status_t& st) {

@@ -6,8 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "core/limits.h"
+#include "base/base.h"
 #include "platform/files.h"
 
 namespace pelm {
@@ -65,6 +66,9 @@ struct folder_state_t {
     bool loose = false;
     std::string preamble;  // what the loose reading passed over before the first message
     int loose_loaded = -1;  // messages the last load read loosely, -1 after a strict load
+    // The text of message n as the reader sees it (none: as stored), for copies with
+    // DECODED; set at start-up by the layer that knows how a message is shown.
+    std::optional<std::string> (*shown_source)(int n) = nullptr;
 };
 
 extern folder_state_t folder_state;
@@ -72,6 +76,21 @@ extern folder_state_t folder_state;
 // Empties the table before a folder is loaded: every date released, no records, the
 // sentinel at the start of the folder, and no reading chosen yet.
 void clear_msg_table();
+
+// Makes message index n the current message (-1: none). Other subsystems move the
+// current message only through here.
+void set_current_msg(int n);
+
+// Sets the bits set and then clears the bits clear in message n's m_flags; true when
+// m_flags changed. Other subsystems change a record only through here or mark_msg.
+bool set_msg_flags(int n, std::uint32_t set, std::uint32_t clear = 0);
+// set_msg_flags, and when m_flags changed the folder must be written back: sets DO_UPDATE.
+bool mark_msg(int n, std::uint32_t set, std::uint32_t clear = 0);
+
+// Puts the records of positions first .. first + order.size() - 1 in a new order: position
+// first + k receives the record that was at index order[k], order being a permutation of
+// those positions (for sort). The sentinel and the other records stay.
+void reorder_msgs(int first, const std::vector<int>& order);
 
 // Records st as the current folder's file, as the table now matches it.
 void note_folder_file(const platform::file_status_t& st);

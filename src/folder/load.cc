@@ -9,14 +9,13 @@
 #include <limits>
 #include <vector>
 
-#include "core/core.h"
-#include "folder/dates.h"
+#include "base/base.h"
 #include "folder/folder_state.h"
 #include "folder/lock.h"
 #include "folder/loose.h"
 #include "folder/msg_access.h"
 #include "platform/platform.h"
-#include "send/send.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
@@ -26,14 +25,6 @@ namespace {
 constexpr std::size_t IO_BUFFER = 256 * 1024;
 // The forwarding chain's lines are looked at through a shorter line.
 constexpr std::size_t CHAIN_LINE = 255;
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// The first byte decides for nearly every line, before any call is made.
-bool starts_with(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && s[0] == prefix[0] &&
-           std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
-}
 
 std::string_view without_line_end(std::string_view s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cmd/msg_list_type.h"
+#include "base/msg_list_type.h"
 
 namespace pelm {
 

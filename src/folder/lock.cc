@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/file_open.h"
 #include "folder/paths.h"
 #include "platform/platform.h"

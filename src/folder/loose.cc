@@ -1,12 +1,11 @@
 #include "folder/loose.h"
 
-#include "core/core.h"
-#include "core/limits.h"
-#include "folder/dates.h"
+#include "base/base.h"
 #include "folder/folder_state.h"
 #include "folder/load.h"
 #include "folder/msg_access.h"
 #include "platform/platform.h"
+#include "text/dates.h"
 
 namespace pelm {
 namespace {

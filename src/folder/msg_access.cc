@@ -4,17 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder_state.h"
 #include "platform/files.h"
 #include "text/text.h"
 
 namespace pelm {
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

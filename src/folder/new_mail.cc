@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/core.h"
-#include "core/limits.h"
+#include "base/limits.h"
 #include "folder/copyback.h"
 #include "folder/file_open.h"
 #include "folder/folder_state.h"

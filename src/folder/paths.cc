@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 

@@ -1,16 +1,13 @@
 #include "folder/prompt.h"
 
-#include "cmd/cmd.h"
-#include "core/core.h"
-#include "folder/dates.h"
+#include "base/base.h"
 #include "folder/folder_state.h"
 #include "folder/status_line.h"
 #include "platform/platform.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
-
-int next_history_number() { return cmd_state.history.hist_count + 1; }
 
 std::string folder_path() {
     return core_state.mailfile.empty() ? std::string("[no folder]") : core_state.mailfile;
@@ -37,13 +34,13 @@ char escaped(char c) {
 
 }  // namespace
 
-std::string format_prompt(int n, std::string_view format) {
+std::string format_prompt(int n, std::string_view format, int next_event) {
     msg_counts_t counts = count_messages();
     std::string out;
     for (std::size_t i = 0; i < format.size(); ++i) {
         char c = format[i];
         if (c == '!') {
-            out += std::to_string(next_history_number());
+            out += std::to_string(next_event);
             continue;
         }
         if ((c != '\\' && c != '%') || i + 1 == format.size()) {
@@ -73,10 +70,6 @@ std::string format_prompt(int n, std::string_view format) {
         }
     }
     return out;
-}
-
-std::string format_prompt(std::string_view format) {
-    return format_prompt(folder_state.current_msg, format);
 }
 
 }  // namespace pelm

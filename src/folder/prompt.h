@@ -11,11 +11,8 @@ namespace pelm {
 // the messages, "%d" deleted, "%n" new, "%u" unread, "%f" the folder's last path component
 // and "%F" its whole path (each with " [read-only]" in a read-only folder), "%D %W %M %N %T
 // %Y %y" the current time through format_time from that letter on (the letters after it
-// are copied as well), "%" before another character that character, "!" the number of the
-// next history event. The result is text, never a printf format.
-std::string format_prompt(int n, std::string_view format);
-
-// format_prompt for the current message.
-std::string format_prompt(std::string_view format);
+// are copied as well), "%" before another character that character, "!" next_event, the
+// number of the next history event. The result is text, never a printf format.
+std::string format_prompt(int n, std::string_view format, int next_event);
 
 }  // namespace pelm

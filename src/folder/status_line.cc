@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder_state.h"
 #include "folder/prompt.h"
 #include "settings/settings.h"
@@ -50,10 +50,10 @@ std::string trim_filename(std::string_view path) {
     return std::string(path);
 }
 
-void status_line(int which) {
+void status_line(int which, int next_event) {
     msg_counts_t c = count_messages();
     if (which == 1) {
-        print(format_prompt(folder_state.current_msg, settings_state.prompt_format));
+        print(format_prompt(folder_state.current_msg, settings_state.prompt_format, next_event));
         return;
     }
     int n = folder_state.msg_cnt;

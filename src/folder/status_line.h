@@ -15,8 +15,9 @@ struct msg_counts_t {
 msg_counts_t count_messages();
 
 // which 0: prints "\"FOLDER\"[ [read only]]: N message[s], N new, N unread" and a newline,
-// the folder shortened by trim_filename. which 1: prints the prompt (no newline).
-void status_line(int which);
+// the folder shortened by trim_filename. which 1: prints the prompt (no newline), showing
+// next_event as the number of the next history event.
+void status_line(int which, int next_event = 0);
 
 // The path shortened for display: "+" for the folder directory, "~" for the home
 // directory, relative to the variable cwd; otherwise unchanged. Only '/' separates.

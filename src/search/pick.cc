@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "platform/clock.h"
 #include "platform/files.h"

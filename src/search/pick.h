@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 #include "search/pick_date.h"
 
 namespace pelm {

@@ -4,8 +4,9 @@
 #include <array>
 #include <charconv>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
@@ -20,9 +21,6 @@ constexpr long long YEAR = 31536000;
 // Digits beyond this are still read but no longer grow the number, so that nothing
 // typed can overflow.
 constexpr long long NUMBER_CAP = 1000000;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Reads the digits at text[*i]; -1 when there are none.
 long long read_number(std::string_view text, std::size_t* i) {

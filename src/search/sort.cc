@@ -5,10 +5,9 @@
 #include <span>
 #include <string>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
 #include "search/sort_keys.h"
-#include "send/send.h"
 
 namespace pelm {
 namespace {
@@ -76,18 +75,14 @@ bool sort_range(int first, int count, const sort_spec_t& spec) {
     std::iota(order.begin(), order.end(), first);
     bool done = sort_order(
         order, [&](int a, int b) { return compare_messages(a, b, spec, source); }, interrupted);
-    std::vector<message_t> moved;
-    moved.reserve(order.size());
-    for (int n : order) moved.push_back(folder_state.msg[index(n)]);
-    for (std::size_t k = 0; k < moved.size(); ++k)
-        folder_state.msg[index(first) + k] = std::move(moved[k]);
+    reorder_msgs(first, order);
     return done;
 }
 
 void make_current_at(std::int64_t offset) {
     for (int n = 0; n < folder_state.msg_cnt; ++n) {
         if (folder_state.msg[index(n)].m_offset != offset) continue;
-        folder_state.current_msg = n;
+        set_current_msg(n);
         return;
     }
 }

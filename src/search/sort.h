@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

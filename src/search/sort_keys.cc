@@ -4,16 +4,13 @@
 #include <charconv>
 
 #include "folder/folder_state.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
 
 bool is_key_letter(char c) {
     return c == 'S' || c == 'R' || c == 'a' || c == 'd' || c == 'l' || c == 'r' || c == 's';
-}
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 unsigned char folded(char c, bool ignore_case) {

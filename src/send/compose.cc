@@ -2,20 +2,20 @@
 
 #include <cerrno>
 
-#include "core/core.h"
+#include "base/base.h"
+#include "cmd/cmd.h"
 #include "folder/folder.h"
+#include "folder/reply_to.h"
 #include "platform/platform.h"
-#include "send/address.h"
 #include "send/delivery.h"
 #include "send/letter.h"
 #include "send/out_headers.h"
 #include "send/reply_cmd.h"
-#include "send/reply_to.h"
 #include "send/tilde.h"
 #include "settings/settings.h"
 #include "text/text.h"
 #include "term/term.h"
-#include "view/view.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
@@ -341,10 +341,7 @@ void include_msgs(const msg_list_t& list, std::uint32_t copy_flags, bool forward
         flush_output();
         int lines = copy_msg(n, out, copy_flags);
         print("(" + std::to_string(lines) + " lines)\n");
-        if (folder_state.msg[n].m_flags & UNREAD) {
-            folder_state.msg[n].m_flags &= ~UNREAD;
-            core_state.glob_flags |= DO_UPDATE;
-        }
+        (void)mark_msg(n, 0, UNREAD);
         if (forward_markers)
             std::fputs(("\n--- End of forwarded message from " + from + "\n").c_str(), out);
         if (blank_after) std::fputs("\n", out);
@@ -501,7 +498,7 @@ int mail_someone(const std::string& to, const std::string& subject, const std::s
             msg_list_t one;
             one.set(static_cast<std::size_t>(n));
             if (compose_letter(one) < 0) return -1;
-            folder_state.msg[n].m_flags |= FORWARD;
+            (void)set_msg_flags(n, FORWARD);
             if (!flag(READ_ONLY)) core_state.glob_flags |= DO_UPDATE;
         }
         return 0;

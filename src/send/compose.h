@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

@@ -2,13 +2,14 @@
 #include <cerrno>
 #include <ctime>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
 #include "send/delivery.h"
 #include "send/letter.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

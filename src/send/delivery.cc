@@ -4,17 +4,17 @@
 #include <ctime>
 #include <optional>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
-#include "send/address.h"
 #include "send/letter.h"
-#include "send/mail_alias.h"
 #include "send/out_headers.h"
 #include "send/signature.h"
+#include "settings/mail_alias.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

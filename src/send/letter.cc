@@ -2,12 +2,12 @@
 
 #include <cerrno>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "platform/platform.h"
-#include "send/address.h"
 #include "send/delivery.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 
@@ -40,13 +40,6 @@ void letter_interrupt() {
 
 }  // namespace
 
-std::string lower_case(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
-}
-
 void limit_text(std::string* text, std::size_t max) {
     if (text->size() > max) text->resize(max);
 }
@@ -61,21 +54,6 @@ bool take_typed_list(std::string* list, std::string typed) {
     fix_up_addr(&typed);
     *list = std::move(typed);
     return true;
-}
-
-bool word_in_var(std::string_view var, std::string_view word) {
-    std::optional<std::string> value = get_var(var);
-    if (!value) return false;
-    std::string v = lower_case(*value);
-    std::string w = lower_case(word);
-    std::size_t at = 0;
-    while (at < v.size()) {
-        std::size_t end = v.find_first_of(" \t,", at);
-        if (end == std::string::npos) end = v.size();
-        if (end > at && v.compare(at, end - at, w) == 0) return true;
-        at = end + 1;
-    }
-    return false;
 }
 
 std::string letter_dir() {

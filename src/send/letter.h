@@ -50,8 +50,6 @@ struct send_state_t {
 };
 extern send_state_t send_state;
 
-// text with A-Z made lower case (header names and words compared ignoring case).
-std::string lower_case(std::string_view text);
 
 // Cuts text to at most max characters (a header buffer's room). Never for a recipient
 // list: those are kept whole and refused whole (see take_typed_list, alias_to_address).
@@ -65,9 +63,6 @@ bool filled_line(std::string_view line);
 // "address length too long.\n" and *list stays. False when refused.
 bool take_typed_list(std::string* list, std::string typed);
 
-// Whether word is one of the words of the variable (split at tabs, blanks and commas),
-// ignoring case; false when the variable is unset.
-bool word_in_var(std::string_view var, std::string_view word);
 
 // The directory of the letter file: variable tmpdir, else home, else TMPDIR or /tmp.
 std::string letter_dir();

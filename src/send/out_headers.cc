@@ -1,13 +1,14 @@
 #include "send/out_headers.h"
 
+#include "text/text.h"
+
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
+#include "folder/own_addresses.h"
 #include "platform/platform.h"
-#include "send/address.h"
 #include "send/letter.h"
-#include "send/mail_alias.h"
-#include "send/own_addresses.h"
+#include "settings/mail_alias.h"
 #include "settings/settings.h"
 #include "term/term.h"
 #include "text/text.h"

@@ -2,12 +2,12 @@
 
 #include <span>
 
-#include "core/core.h"
+#include "base/base.h"
+#include "cmd/cmd.h"
 #include "folder/folder.h"
-#include "send/address.h"
+#include "folder/reply_to.h"
 #include "send/compose.h"
 #include "send/letter.h"
-#include "send/reply_to.h"
 #include "send/route.h"
 #include "settings/settings.h"
 #include "text/text.h"
@@ -103,15 +103,14 @@ int respond(int argc, argv_t& argv, msg_list_t* list) {
     for (int n = 0; n < folder_state.msg_cnt && first < 0; ++n)
         if (list->test(static_cast<std::size_t>(n))) first = n;
     if (first < 0) {
-        folder_state.current_msg = before;
+        set_current_msg(before);
         return -1;
     }
-    folder_state.current_msg = first;
+    set_current_msg(first);
     if (do_mail(static_cast<int>(mail_argv.size()), mail_argv, list) < 0) return -1;
     for (int n = 0; n < folder_state.msg_cnt; ++n) {
         if (!kept.test(static_cast<std::size_t>(n))) continue;
-        std::uint32_t& f = folder_state.msg[n].m_flags;
-        if (!(f & REPLIED)) f |= REPLIED;
+        (void)set_msg_flags(n, REPLIED);
     }
     core_state.glob_flags |= DO_UPDATE;
     *list = kept;

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/core.h"
-#include "send/address.h"
-#include "send/bang.h"
+#include "base/base.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

@@ -1,11 +1,5 @@
 // Composition and delivery: letters, replies, their headers and addresses, the transport.
-//   send/bang      bang_form: the UUCP bang form of one bare address
-//   send/address   get_name_n_addr, the address walk, fix_up_addr, strip_to_addresses,
-//                  wrap_addr_list, rm_redundant_addrs, take_me_off, from_line_to_address
-//   send/mail_alias alias_to_address: mail aliases expanded in an address list
-//   send/own_addresses the user's own addresses from the settings, take_me_off with them
 //   send/route     reroute_list, route_addresses: reply addresses routed and shortened
-//   send/reply_to  reply_to, cc_to, subject_to: whom a reply goes to, its Cc and subject
 //   send/reply_cmd respond: the reply commands; gather_reply: a reply's recipients
 //   send/letter    the letter being composed: send flags, header buffers, letter file
 //   send/compose   do_mail, mail_someone, compose_letter, add_to_letter, verify_letter
@@ -16,16 +10,11 @@
 //   send/tilde     the tilde escapes and their table
 #pragma once
 
-#include "send/address.h"
-#include "send/bang.h"
 #include "send/compose.h"
 #include "send/delivery.h"
 #include "send/letter.h"
-#include "send/mail_alias.h"
 #include "send/out_headers.h"
-#include "send/own_addresses.h"
 #include "send/reply_cmd.h"
-#include "send/reply_to.h"
 #include "send/route.h"
 #include "send/signature.h"
 #include "send/tilde.h"

@@ -4,16 +4,15 @@
 #include <optional>
 #include <vector>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
-#include "send/address.h"
-#include "send/bang.h"
 #include "send/letter.h"
-#include "send/mail_alias.h"
+#include "settings/mail_alias.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

@@ -6,17 +6,18 @@
 #include <string_view>
 #include <vector>
 
+#include "cmd/cmd.h"
 #include "core/core.h"
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"
-#include "send/address.h"
 #include "send/compose.h"
 #include "send/delivery.h"
 #include "send/letter.h"
 #include "send/out_headers.h"
 #include "send/signature.h"
 #include "settings/settings.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
-#include "send/send.h"
+#include "base/base.h"
+#include "cmd/cmd.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

@@ -3,12 +3,15 @@
 #include <climits>
 #include <new>
 
-#include "core/core.h"
+#include "base/base.h"
+#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "platform/console.h"
 #include "platform/environ.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
+#include "view/view.h"
 
 namespace pelm {
 
@@ -240,6 +243,21 @@ std::optional<std::string> get_var(std::string_view name) {
 }
 
 bool is_set(std::string_view name) { return get_var(name).has_value(); }
+
+bool word_in_var(std::string_view var, std::string_view word) {
+    std::optional<std::string> value = get_var(var);
+    if (!value) return false;
+    std::string v = lower_case(*value);
+    std::string w = lower_case(word);
+    std::size_t at = 0;
+    while (at < v.size()) {
+        std::size_t end = v.find_first_of(" \t,", at);
+        if (end == std::string::npos) end = v.size();
+        if (end > at && v.compare(at, end - at, w) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
 
 void var_list(const name_list& list) {
     pager_start();

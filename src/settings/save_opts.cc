@@ -8,13 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
 #include "platform/environ.h"
-#include "platform/host.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

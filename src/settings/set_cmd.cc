@@ -1,10 +1,11 @@
 #include <algorithm>
 #include <string>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
+#include "view/view.h"
 
 namespace pelm {
 namespace {

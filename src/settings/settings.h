@@ -4,8 +4,8 @@
 //   settings/var_table   the table of known variables and var_help
 //   settings/set_cmd     set, unset, ignore, unignore
 //   settings/alias_cmd   alias, cmd, my_hdr, fkey and their removal, expand, alternates
-//   settings/pager_seam  paged output of listings and help texts (header only)
 //   settings/save_opts   saveopts: the settings written out as an init file
+//   settings/mail_alias alias_to_address: mail aliases expanded in an address list
 //   settings/env_cmd     setenv, unsetenv, printenv: the program's environment table
 #pragma once
 
@@ -14,8 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/cmd.h"
-#include "settings/pager_seam.h"
+#include "base/base.h"
 
 namespace pelm {
 
@@ -62,6 +61,9 @@ std::optional<std::string> var_lookup(const name_list& list, std::string_view na
 // Shorthands on set_list.
 std::optional<std::string> get_var(std::string_view name);
 bool is_set(std::string_view name);
+// Whether word is one of the words of the variable (split at tabs, blanks and commas),
+// ignoring case; false when the variable is unset.
+bool word_in_var(std::string_view var, std::string_view word);
 // Lists a whole list through the pager: name, and for a non-empty value five blanks, a tab
 // and the value.
 void var_list(const name_list& list);
@@ -89,4 +91,5 @@ int set_cmd(int argc, argv_t& argv, msg_list_t* list);  // set, unset, ignore, u
 // The modules of this subsystem, for other subsystems that include only this header.
 #include "settings/alias_cmd.h"
 #include "settings/env_cmd.h"
+#include "settings/mail_alias.h"
 #include "settings/save_opts.h"

@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "settings/settings.h"
 
 namespace pelm {

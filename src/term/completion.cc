@@ -5,12 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

@@ -7,6 +7,7 @@
 #include "folder/folder.h"
 #include "platform/dirs.h"
 #include "platform/files.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core/core.h"
+#include "base/base.h"
+#include "cmd/cmd.h"
 #include "settings/settings.h"
+#include "text/text.h"
+#include "view/view.h"
 
 namespace pelm {
 namespace {

@@ -2,9 +2,10 @@
 
 #include <optional>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "platform/console.h"
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "cmd/cmd.h"
-#include "core/core.h"
+#include "base/base.h"
 #include "platform/console.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
@@ -32,7 +32,7 @@ struct editor_t {
     std::size_t max;
     int wrap;                      // this call's wrap column: the shared one stays as it is
     const key_map_list_t* maps;    // the maps that apply, or none
-    const history_list_t* history; // the command prompt's: Up and Down walk it; else none
+    const std::vector<std::string>* history;  // the prompt's lines, oldest first; else none
     bool terminal;                 // keys come from a terminal: its editing keys apply
     std::size_t cursor = 0;        // where typed characters go, 0 to line.size()
     bool escape = false;           // a backslash before the cursor waits for the next character
@@ -133,26 +133,18 @@ void erase_word(editor_t& e) {
     replace(e, from, e.cursor, "", from);
 }
 
-std::string event_text(const history_event& ev) {
-    std::string text;
-    for (const std::string& w : ev.words) {
-        if (!text.empty()) text += ' ';
-        text += w;
-    }
-    return text;
-}
 
 // Up (older, step 1) and Down (newer, step -1) through the history list; the line being
 // typed is kept to come back to below the newest event.
 void walk_history(editor_t& e, int step) {
-    const auto& events = e.history->events;
+    const auto& events = *e.history;
     if ((step < 0 && e.event == 0) || (step > 0 && e.event >= events.size())) {
         bell();
         return;
     }
     if (e.event == 0) e.typed = e.line;
     e.event = step > 0 ? e.event + 1 : e.event - 1;
-    std::string text = e.event == 0 ? e.typed : event_text(events[events.size() - e.event]);
+    std::string text = e.event == 0 ? e.typed : events[events.size() - e.event];
     if (text.size() > e.max) text.resize(e.max);
     replace(e, 0, e.line.size(), text, text.size());
 }
@@ -473,7 +465,7 @@ const key_map_list_t* maps_that_apply() {
 }
 
 int read_line(std::string& line, std::size_t max, std::size_t start,
-              const history_list_t* history, line_fit_t* fit) {
+              const std::vector<std::string>* history, line_fit_t* fit) {
     reset_on_unwind_t unwind;
     flush_output();
     term_state.keyboard_end = false;
@@ -534,10 +526,11 @@ int edit_line(std::string& line, std::size_t max, std::size_t start, line_fit_t*
     return read_line(line, max, start, nullptr, fit);
 }
 
-int edit_command_line(std::string& line, std::size_t max, bool* too_long) {
+int edit_command_line(std::string& line, std::size_t max, bool* too_long,
+                      const std::vector<std::string>& history) {
     line.clear();
     line_fit_t fit;
-    int n = read_line(line, max, 0, &cmd_state.history, &fit);
+    int n = read_line(line, max, 0, &history, &fit);
     *too_long = fit.overflowed;
     // A line cut at its limit left its rest unread: that rest is part of the refused
     // line, not a line of its own.

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace pelm {
 
@@ -30,11 +31,13 @@ struct line_fit_t {
 int edit_line(std::string& line, std::size_t max, std::size_t start, line_fit_t* fit);
 
 // edit_line at the command prompt: at a terminal Up and Down (Ctrl-P, Ctrl-N) also walk
-// the history list, the line being typed kept to come back to. The line runs only whole:
+// history (the history list's lines, oldest first), the line being typed kept to come
+// back to. The line runs only whole:
 // a line that does not fit in max characters is read to its end (its continuations
 // included) and refused: *too_long is set, line comes back empty, and the result is 0
 // (-1 when the input ended).
-int edit_command_line(std::string& line, std::size_t max, bool* too_long);
+int edit_command_line(std::string& line, std::size_t max, bool* too_long,
+                      const std::vector<std::string>& history);
 
 // Erases the last character of line, on the screen too (the cursor stands at its end);
 // *wrap_column goes back up by one for a control character (shown in two columns)

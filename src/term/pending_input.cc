@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "platform/console.h"
 #include "term/term.h"
 

@@ -1,11 +1,11 @@
 // Terminal input: reading keys and lines at the console.
-//   term/key_notation   decode_keys, encode_keys: keys written with backslash escapes
 //   term/pending_input  the pending-input stack read before the keyboard, reset_input
 //   term/line_display   the line being edited on the screen: cursor moves, echo, redraw
 //   term/line_input     edit_line: the line editor of the prompt, the composer and questions
 //   term/file_names     expand_braces, expand_filenames: existing names matching a pattern
 //   term/completion     complete_word, complete_bell: file-name completion while typing
 //   term/key_map        line and composition key maps, the map and unmap commands
+//   term/question       ask_yes_no: a question answered y or n at the console
 #pragma once
 
 #include <deque>
@@ -46,5 +46,5 @@ extern term_state_t term_state;
 #include "term/completion.h"
 #include "term/file_names.h"
 #include "term/key_map.h"
-#include "term/key_notation.h"
 #include "term/line_input.h"
+#include "term/question.h"

@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
 #include "view/view.h"
@@ -38,7 +38,7 @@ void show_next(int before) {
     bool deleted = (folder_state.msg[cur].m_flags & DELETE) != 0;
     if (cur == before || deleted) {
         if (deleted) print("No more messages.\n");
-        folder_state.current_msg = before;
+        set_current_msg(before);
         return;
     }
     display_msg(cur, 0);
@@ -59,8 +59,8 @@ int delete_cmd(int argc, argv_t& argv, msg_list_t* list) {
     bool undeleting = mode == delete_mode_t::undel;
     for (int n = 0; n < folder_state.msg_cnt; ++n) {
         if (!list->test(static_cast<std::size_t>(n))) continue;
-        std::uint32_t& f = folder_state.msg[n].m_flags;
-        f = undeleting ? (f & ~DELETE) : (f | DELETE);
+        const std::uint32_t bit = DELETE;
+        (void)set_msg_flags(n, undeleting ? 0 : bit, undeleting ? bit : 0);
     }
     bool current_listed = is_listed_current(*list);
     bool show = mode == delete_mode_t::del_show ||
@@ -82,10 +82,8 @@ int preserve_cmd(int argc, argv_t& argv, msg_list_t* list) {
     bool wanted = !(argv.size() > 0 && argv[0].rfind("un", 0) == 0);
     for (int n = 0; n < folder_state.msg_cnt; ++n) {
         if (!list->test(static_cast<std::size_t>(n))) continue;
-        std::uint32_t& f = folder_state.msg[n].m_flags;
-        if (((f & PRESERVE) != 0) == wanted) continue;
-        f ^= PRESERVE;
-        core_state.glob_flags |= DO_UPDATE;
+        const std::uint32_t bit = PRESERVE;
+        (void)mark_msg(n, wanted ? bit : 0, wanted ? 0 : bit);
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 // folder file changes at the next write-back.
 #pragma once
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
 #include "view/view.h"
@@ -42,7 +42,7 @@ int step_back(int c) {
     } while (c >= 0 && skipped(c));
     if (c >= 0) return c;
     print("No previous message.\n");
-    folder_state.current_msg = 0;
+    set_current_msg(0);
     return -1;
 }
 
@@ -63,7 +63,7 @@ int step_forward(int c, bool skip) {
     }
     if (c < cnt) return c;
     print("No more messages.\n");
-    folder_state.current_msg = cnt - 1;
+    set_current_msg(cnt - 1);
     return -1;
 }
 
@@ -102,17 +102,17 @@ void show_list(const msg_list_t& list, std::uint32_t flags) {
     for (int i = 0; i < folder_state.msg_cnt; ++i) {
         if (!list.test(static_cast<std::size_t>(i))) continue;
         any = true;
-        folder_state.current_msg = i;
+        set_current_msg(i);
         display_msg(i, flags);
         check_signals();
     }
-    if (!any) folder_state.current_msg = 0;
+    if (!any) set_current_msg(0);
 }
 
 }  // namespace
 
 void display_msg(int n, std::uint32_t flags) {
-    message_t& m = folder_state.msg[n];
+    const message_t& m = folder_state.msg[n];
     char text[96];
     if ((m.m_flags & DELETE) && !is_set("show_deleted")) {
         std::snprintf(text, sizeof text, "Message %d deleted; Type 'undelete %d' to undelete\n",
@@ -120,10 +120,7 @@ void display_msg(int n, std::uint32_t flags) {
         print(text);
         return;
     }
-    if (m.m_flags & UNREAD) {
-        m.m_flags &= ~UNREAD;
-        core_state.glob_flags |= DO_UPDATE;
-    }
+    (void)mark_msg(n, 0, UNREAD);
     if (flags & TOP_ONLY) {
         print("Top of ");
         core_state.glob_flags |= CONT_PRNT;

@@ -2,7 +2,7 @@
 // commands, which choose the messages to show and move the current message.
 #pragma once
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

@@ -5,9 +5,10 @@
 #include <span>
 #include <string>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
@@ -62,14 +63,13 @@ void print_record(int n) {
 }
 
 void apply(int n, const flag_word_t& w) {
-    std::uint32_t& f = folder_state.msg[n].m_flags;
     if (!(core_state.glob_flags & READ_ONLY)) core_state.glob_flags |= DO_UPDATE;
     if (w.how == how_t::add)
-        f |= w.bits;
+        (void)set_msg_flags(n, w.bits);
     else if (w.how == how_t::remove)
-        f &= ~w.bits;
+        (void)set_msg_flags(n, 0, w.bits);
     else
-        f = w.bits;
+        (void)set_msg_flags(n, w.bits, ~w.bits);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The flags command: sets, adds or removes message state bits, or lists message records.
 #pragma once
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "platform/signals.h"
 #include "settings/settings.h"

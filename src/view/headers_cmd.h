@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

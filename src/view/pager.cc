@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "dos/dos.h"
 #include "platform/console.h"
 #include "settings/settings.h"

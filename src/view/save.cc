@@ -7,16 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/base.h"
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
-#include "send/send.h"
-#include "settings/settings.h"
-#include "view/view.h"
 #include "platform/dirs.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
+#include "settings/settings.h"
+#include "view/view.h"
 
 namespace pelm {
 namespace {
@@ -175,10 +174,7 @@ void mark_saved(save_run_t& run) {
         return;
     }
     for (int n : run.on_disk) {
-        std::uint32_t& f = folder_state.msg[n].m_flags;
-        if (f & SAVED) continue;
-        f |= SAVED;
-        core_state.glob_flags |= DO_UPDATE;
+        (void)mark_msg(n, SAVED);
     }
     run.on_disk.clear();
 }

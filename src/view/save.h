@@ -2,7 +2,7 @@
 // spread over files named after each message's author or subject in a directory.
 #pragma once
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 

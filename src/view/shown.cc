@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/files.h"

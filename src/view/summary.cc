@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
 #include "platform/console.h"
-#include "send/send.h"
 #include "settings/settings.h"
 #include "text/text.h"
 

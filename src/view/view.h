@@ -4,10 +4,10 @@
 //   view/save       save, copy and write
 //   view/summary    format_hdr and hdr_line, the header summary formatter
 //   view/headers_cmd  headers, h, H, z, z+, z- and the flag selections :a ... :u
-//   view/copy       copy_msg and the Status header it writes
 //   view/display    display_msg and the reading commands
 //   view/pager      do_pager and more_prompt, the internal and the outside pager
 //   view/shown      the message as the reader sees it: decoded headers and MIME parts
+//   view/pager_seam paged output of listings and help texts (header only)
 #pragma once
 
 #include <cstdint>
@@ -16,25 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 
 namespace pelm {
 
-// Copy flags: values from the same table as m_flags and the send flags.
-enum : std::uint32_t {
-    NO_HEADER = 0x00000040,  // leave out the header block and an empty last line
-    // UPDATE_STATUS (0x00000400, folder_state.h): fresh Status line; implies NO_IGNORE
-    NO_PAGE = 0x00000800,    // display: never the external pager
-    INDENT = 0x00001000,     // prefix lines with indent_str; pre/post indent strings
-    NO_IGNORE = 0x00002000,  // keep every header
-    TOP_ONLY = 0x00004000,   // only the first lines of the body
-    // FORWARD (0x00008000, folder_state.h): every header except Status
-    DECODED = 0x00100000,    // display and quoting: the message as shown (view/shown)
-};
-
-// Copies message n (an index) to out, or to the started pager when out is null. Lines
-// copied, or -1 when writing failed or the user quit the pager.
-int copy_msg(int n, std::FILE* out, std::uint32_t flags);
 // Shows message n through the pager.
 void display_msg(int n, std::uint32_t flags);
 // The pager: do_pager(command, 1) starts it (no command: the internal pager),
@@ -55,12 +40,12 @@ std::string hdr_line(int n);
 }  // namespace pelm
 
 // The modules of this subsystem, for other subsystems that include only this header.
-#include "view/copy.h"
 #include "view/delete.h"
 #include "view/display.h"
 #include "view/flags.h"
 #include "view/headers_cmd.h"
 #include "view/pager.h"
+#include "view/pager_seam.h"
 #include "view/save.h"
 #include "view/shown.h"
 #include "view/summary.h"

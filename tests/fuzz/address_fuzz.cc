@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "send/address.h"
-#include "send/bang.h"
 #include "send/route.h"
+#include "text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/core.h"
-#include "folder/dates.h"
 #include "search/pick_date.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

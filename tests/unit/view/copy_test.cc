@@ -1,7 +1,7 @@
 // The message copier on what only a file shows: the renewed Status header and where it
 // sits, lines far longer than a line buffer, indenting with the pre and post lines,
 // forwarding, the top budget, and write errors.
-#include "view/copy.h"
+#include "folder/copy.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/core.h"
-#include "folder/dates.h"
 #include "folder/folder_state.h"
 #include "settings/settings.h"
+#include "text/text.h"
 #include "view/summary.h"
 #include "working_copy.h"
 

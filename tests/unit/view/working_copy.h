@@ -12,10 +12,10 @@
 
 #include "../platform/scratch_dir.h"
 #include "core/core.h"
-#include "folder/dates.h"
 #include "folder/folder_state.h"
 #include "platform/files.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 

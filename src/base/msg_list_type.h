@@ -4,7 +4,7 @@
 
 #include <bitset>
 
-#include "core/limits.h"
+#include "base/limits.h"
 
 namespace pelm {
 

@@ -1,4 +1,4 @@
-#include "term/key_notation.h"
+#include "text/key_notation.h"
 
 #include <cstddef>
 

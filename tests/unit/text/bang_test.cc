@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "send/bang.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

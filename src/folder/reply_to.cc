@@ -1,11 +1,11 @@
-#include "send/reply_to.h"
+#include "folder/reply_to.h"
 
 #include <utility>
 #include <vector>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
-#include "send/own_addresses.h"
+#include "folder/own_addresses.h"
 #include "settings/settings.h"
 #include "text/text.h"
 
@@ -23,8 +23,6 @@ struct sender_t {
 };
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The sender word of the separator line as a plain address; "" when there is none.
 std::string from_line_sender(const reply_message_t& m, int debug) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "send/address.h"
+#include "text/text.h"
 
 namespace pelm {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/core.h"
-#include "send/address.h"
-#include "send/own_addresses.h"
+#include "folder/own_addresses.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

@@ -1,11 +1,11 @@
-#include "send/mail_alias.h"
+#include "settings/mail_alias.h"
 
 #include <cstddef>
 #include <vector>
 
-#include "core/core.h"
-#include "send/address.h"
+#include "base/base.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

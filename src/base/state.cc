@@ -1,4 +1,4 @@
-#include "core/core.h"
+#include "base/base.h"
 
 namespace pelm {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "send/address.h"
+#include "text/text.h"
 
 namespace pelm {
 

@@ -1,5 +1,5 @@
 // glob_match: a text against a shell-style pattern, walking both together.
-#include "dos/glob.h"
+#include "text/glob.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "view/copy.h"
+#include "folder/copy.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "folder/folder.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "settings/settings.h"
+#include "text/text.h"
+#include "view/view.h"
 
 namespace pelm {
 namespace {
@@ -75,10 +77,6 @@ int int_value(std::string_view text) {
 
 bool is_empty_line(std::string_view line) {
     return !line.empty() && (line[0] == '\n' || line[0] == '\r');
-}
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
 }
 
 copy_plan_t make_plan(std::uint32_t flags) {
@@ -284,7 +282,7 @@ int copy_msg(int n, std::FILE* out, std::uint32_t flags) {
     }
     // The message as shown is read before the copy positions the working copy for itself.
     std::optional<std::string> shown;
-    if (plan.flags & DECODED) shown = shown_text(n);
+    if ((plan.flags & DECODED) && folder_state.shown_source) shown = folder_state.shown_source(n);
     if (!msg_get(n, 0)) {
         sys_error("Unable to find msg " + std::to_string(n + 1));
         return -1;

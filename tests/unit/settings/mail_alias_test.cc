@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "settings/mail_alias.h"
 #include "settings/settings.h"
-#include "send/mail_alias.h"
 
 namespace pelm {
 namespace {

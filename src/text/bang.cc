@@ -1,4 +1,4 @@
-#include "send/bang.h"
+#include "text/bang.h"
 
 namespace pelm {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/glob.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

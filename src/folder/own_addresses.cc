@@ -1,6 +1,6 @@
-#include "send/own_addresses.h"
+#include "folder/own_addresses.h"
 
-#include "core/core.h"
+#include "base/base.h"
 #include "settings/settings.h"
 
 namespace pelm {

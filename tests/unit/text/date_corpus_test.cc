@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/glob_flags.h"
-#include "folder/dates.h"
+#include "base/glob_flags.h"
 #include "platform/environ.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

@@ -1,4 +1,4 @@
-#include "folder/dates.h"
+#include "text/dates.h"
 
 #include <array>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "platform/clock.h"
 
 namespace pelm {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "send/reply_to.h"
+#include "folder/reply_to.h"
 
 namespace pelm {
 namespace {

@@ -1,14 +1,14 @@
 // Date values: the accepted written forms and the order they are tried in, the parser's
 // messages, zone offsets, months, and the formatters in the value's own zone and in local
 // time. The host zone is PST8PDT throughout.
-#include "folder/dates.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "core/glob_flags.h"
+#include "base/glob_flags.h"
 #include "platform/environ.h"
 
 namespace pelm {

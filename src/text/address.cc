@@ -1,22 +1,17 @@
-#include "send/address.h"
+#include "text/address.h"
 
 #include <algorithm>
 #include <new>
 
-#include "core/core.h"
-#include "send/bang.h"
+#include "base/base.h"
+#include "text/bang.h"
+#include "text/chars.h"
 
 namespace pelm {
 namespace {
 
 constexpr std::size_t REMEMBERED_LIMIT = 256;  // addresses rm_redundant_addrs compares
 constexpr std::size_t FOLD_ALLOWANCE = 8;       // the tab that opens a folded line
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -1,7 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/core.h"
+#include "base/base.h"
 #include "platform/files.h"
 
 namespace pelm {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {
