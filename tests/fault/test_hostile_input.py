@@ -41,8 +41,11 @@ def session(box, pelm, args, commands, env=None):
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         proc = subprocess.Popen([pelm] + args, stdin=subprocess.PIPE, stdout=out, stderr=err,
                                 cwd=box.home, env=e)
-        proc.stdin.write(commands)
-        proc.stdin.close()
+        try:
+            proc.stdin.write(commands)
+            proc.stdin.close()
+        except BrokenPipeError:
+            pass  # a program that refuses to start reads none of its input
         deadline = time.monotonic() + HANG
         trouble = None
         while proc.poll() is None and trouble is None:
