@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/core.h"
+#include "folder/folder.h"
 #include "fuzz_folder.h"
 #include "send/send.h"
 #include "settings/settings.h"
