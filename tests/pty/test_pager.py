@@ -133,39 +133,31 @@ def test_d_discards_keys_typed_ahead(opts, box):
         s.expect(PROMPT)
 
 
+def first_screen_ends_at(opts, box, text, last, cols=80, env=None):
+    """Lines "1<text>", "2<text>", ...: the first screen must end with line last."""
+    body = "".join("%d%s\n" % (i, text) for i in range(1, 21))
+    with session(opts, box, body, cols=cols, env=env) as s:
+        seen = first_screen(s)
+        if not seen.endswith(("%d%s\r\n%s" % (last, text, MORE)).encode()):
+            raise AssertionError("%d columns: first screen ends with %r" % (cols, seen[-300:]))
+        s.send("q")
+        s.expect(PROMPT)
+        s.send("x\r")
+        s.wait()
+
+
 def test_long_lines_count_their_wraps(opts, box):
     # 200 characters and the newline take three lines of an 80-column screen: after the
     # four first lines, the seventh long line reaches 25. In 120 columns they take two,
     # and the tenth reaches 24.
-    long_lines = "".join("%d%s\n" % (i, "w" * 199) for i in range(1, 21))
     for cols, last in ((80, 7), (120, 10)):
-        with session(opts, box, long_lines, cols=cols) as s:
-            s.expect(PROMPT)
-            s.send("type 1\r")
-            seen = s.expect(MORE)
-            if not seen.endswith(("%d%s\r\n%s" % (last, "w" * 199, MORE)).encode()):
-                raise AssertionError("%d columns: first screen ends with %r"
-                                     % (cols, seen[-300:]))
-            s.send("q")
-            s.expect(PROMPT)
-            s.send("x\r")
-            s.wait()
+        first_screen_ends_at(opts, box, "w" * 199, last, cols=cols)
 
 
 def test_wide_characters_wrap_by_their_cells(opts, box):
     # Under a UTF-8 locale a line of 100 wide characters takes 200 cells: three rows of 80
     # columns, as 200 narrow ones do (not four, as its 300 bytes would).
-    wide = "".join("%d%s\n" % (i, "\u6f22" * 100) for i in range(1, 21))
-    with session(opts, box, wide, env={"LANG": "C.UTF-8"}) as s:
-        s.expect(PROMPT)
-        s.send("type 1\r")
-        seen = s.expect(MORE)
-        if not seen.endswith(("7%s\r\n%s" % ("\u6f22" * 100, MORE)).encode()):
-            raise AssertionError("first screen ends with %r" % seen[-300:])
-        s.send("q")
-        s.expect(PROMPT)
-        s.send("x\r")
-        s.wait()
+    first_screen_ends_at(opts, box, "\u6f22" * 100, 7, env={"LANG": "C.UTF-8"})
 
 
 def test_the_window_sets_the_page(opts, box):
