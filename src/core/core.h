@@ -1,6 +1,6 @@
 // Start-up and control: the command loop, the command-line options, the user's
 // environment, the acting on interrupts and the orderly exit.
-//   core/startup.cc    the start-up sequence, main_loop, cmd_line, set_cwd, version
+//   core/startup.cc    the start-up sequence and main_loop
 //   core/options.cc    expand_long_option, preparse_options, parse_options
 //   core/interrupt.cc  catch_signal, the interrupt unwind, cleanup
 #pragma once
@@ -13,16 +13,6 @@
 #include "base/base.h"
 
 namespace pelm {
-
-// Runs one command line as if typed. DO_PIPE and IS_PIPE are saved, cleared and restored.
-// Returns the command's result, or -1 when the line gave no words.
-int cmd_line(const std::string& line, msg_list_t* list = nullptr);
-// Reads the working directory into variable cwd; reports and unsets it on failure.
-void set_cwd();
-
-// The version text, and the version command (prints it; result -1).
-std::string version_text();
-int version_cmd(int argc, argv_t& argv, msg_list_t* list);
 
 // The program's name as invoked: the text after the last slash of argv0, else after the
 // last backslash, else argv0 whole (C:\BIN\MAIL.EXE gives MAIL.EXE).

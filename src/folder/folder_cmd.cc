@@ -8,7 +8,6 @@
 #include <string>
 
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/copyback.h"
 #include "folder/file_open.h"
 #include "folder/folder_state.h"
