@@ -23,10 +23,6 @@ std::string prog_name_of(std::string_view argv0);
 // word (none when there are no addresses).
 argv_t sending_words(const option_record_t& opt, const std::vector<std::string>& words,
                      std::size_t first_address);
-// Creates the working copy dir + "\\m_<n>.tmp" exclusively, n counting up from first
-// while the name is taken; sets tempfile_name and the folder's tmpf. False (errno set)
-// when a name cannot be created for another reason.
-bool create_working_copy_in(const std::string& dir, int first);
 
 // Start-up: runs the whole sequence and never returns.
 [[noreturn]] void pelm_main(int argc, char** argv);

@@ -193,19 +193,6 @@ argv_t sending_words(const option_record_t& opt, const std::vector<std::string>&
     return mail;
 }
 
-bool create_working_copy_in(const std::string& dir, int first) {
-    for (int n = first;; ++n) {
-        std::string name = dir + "/m_" + std::to_string(n) + ".tmp";
-        platform::file_t f = platform::create_exclusive(name, "w");
-        if (f) {
-            core_state.tempfile_name = name;
-            folder_state.tmpf = std::move(f);
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-}
-
 void pelm_main(int argc, char** argv) {
     platform::console_init();
     core_state.prog_name = prog_name_of(argc > 0 ? argv[0] : "pelm");
