@@ -9,7 +9,6 @@
 #include "platform/dirs.h"
 #include "platform/environ.h"
 #include "settings/settings.h"
-#include "term/term.h"
 #include "text/text.h"
 #include "view/view.h"
 
