@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "term/term.h"
 #include "text/text.h"
@@ -189,6 +188,15 @@ int question_mark(int argc, argv_t& argv, msg_list_t*) {
         print("Unknown command: " + argv[1] + "\n");
     }
     return (core_state.glob_flags & (DO_PIPE | IS_PIPE)) ? -1 : 0;
+}
+
+std::string version_text() {
+    return "Pelmora (7.1.1 5/02/90 - PC Port 7.3)";
+}
+
+int version_cmd(int, argv_t&, msg_list_t*) {
+    print(version_text() + "\n");
+    return -1;
 }
 
 }  // namespace pelm

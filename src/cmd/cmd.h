@@ -1,8 +1,8 @@
 // The command language: turning a line into commands and running them.
 //   cmd/tokenizer        mk_argv: words, quoting and separator marks
-//   cmd/dispatch         make_command, do_command, exec_argv, run_dos_command
+//   cmd/dispatch         make_command, do_command, exec_argv, run_dos_command, cmd_line
 //   cmd/cmd_table        the three command tables, the one index of every command
-//   cmd/builtins         echo, eval, quit/exit, "?"
+//   cmd/builtins         echo, eval, quit/exit, "?", version
 //   cmd/help             help_display and the help command
 //   cmd/history          the history list, "!" references and the history command
 //   cmd/alias            command aliases: expansion of a line
@@ -68,6 +68,9 @@ std::string join_words(const argv_t& words);
 std::optional<word_vec_t> make_command(const std::string& line, word_vec_t* prev_words);
 // Runs a word vector cut at ";" and "|"; returns the last command's result.
 int do_command(word_vec_t vec, msg_list_t* list);
+// Runs one command line as if typed. DO_PIPE and IS_PIPE are saved, cleared and restored.
+// Returns the command's result, or -1 when the line gave no words.
+int cmd_line(const std::string& line, msg_list_t* list = nullptr);
 // Runs one simple command: tables, message list, DOS program, or "command not found".
 // Inside MAX_COMMAND_DEPTH others it prints "%s: commands nested too deeply (more than
 // 100).\n" instead and returns -1.
@@ -84,6 +87,10 @@ command_handler find_command(const std::string& name);
 const std::vector<command_entry_t>& real_commands();
 // The short forms, in table order.
 const std::vector<command_entry_t>& ucb_commands();
+
+// The version text, and the version command (prints it; result -1).
+std::string version_text();
+int version_cmd(int argc, argv_t& argv, msg_list_t* list);
 
 // quit, exit, x, q, xit. With no words at all (the end of input) or a name beginning
 // with "q" the folder is updated first; a refused update returns -1. Otherwise it ends

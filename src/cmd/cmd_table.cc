@@ -7,7 +7,6 @@
 #include "cmd/builtins.h"
 #include "cmd/cmd.h"
 #include "cmd/source.h"
-#include "core/core.h"
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "search/search.h"

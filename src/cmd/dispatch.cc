@@ -332,4 +332,12 @@ void run_dos_command(const argv_t& argv) {
         sys_error(argv[0], err);
 }
 
+int cmd_line(const std::string& line, msg_list_t* list) {
+    flags_guard_t keep_pipe_bits(DO_PIPE | IS_PIPE);
+    core_state.glob_flags &= ~(DO_PIPE | IS_PIPE);
+    auto vec = make_command(line, nullptr);
+    if (!vec) return -1;
+    return do_command(std::move(*vec), list ? list : &core_state.msg_list);
+}
+
 }  // namespace pelm

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "folder/folder.h"
 #include "platform/console.h"
 #include "platform/process.h"

@@ -1,6 +1,6 @@
 // Start-up and control: the command loop, the command-line options, the user's
 // environment, the acting on interrupts and the orderly exit.
-//   core/startup.cc    the start-up sequence, main_loop, cmd_line, set_cwd, version
+//   core/startup.cc    the start-up sequence and main_loop
 //   core/options.cc    expand_long_option, preparse_options, parse_options
 //   core/interrupt.cc  catch_signal, the interrupt unwind, cleanup
 #pragma once
@@ -14,16 +14,6 @@
 
 namespace pelm {
 
-// Runs one command line as if typed. DO_PIPE and IS_PIPE are saved, cleared and restored.
-// Returns the command's result, or -1 when the line gave no words.
-int cmd_line(const std::string& line, msg_list_t* list = nullptr);
-// Reads the working directory into variable cwd; reports and unsets it on failure.
-void set_cwd();
-
-// The version text, and the version command (prints it; result -1).
-std::string version_text();
-int version_cmd(int argc, argv_t& argv, msg_list_t* list);
-
 // The program's name as invoked: the text after the last slash of argv0, else after the
 // last backslash, else argv0 whole (C:\BIN\MAIL.EXE gives MAIL.EXE).
 std::string prog_name_of(std::string_view argv0);
@@ -33,10 +23,6 @@ std::string prog_name_of(std::string_view argv0);
 // word (none when there are no addresses).
 argv_t sending_words(const option_record_t& opt, const std::vector<std::string>& words,
                      std::size_t first_address);
-// Creates the working copy dir + "\\m_<n>.tmp" exclusively, n counting up from first
-// while the name is taken; sets tempfile_name and the folder's tmpf. False (errno set)
-// when a name cannot be created for another reason.
-bool create_working_copy_in(const std::string& dir, int first);
 
 // Start-up: runs the whole sequence and never returns.
 [[noreturn]] void pelm_main(int argc, char** argv);

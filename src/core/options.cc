@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "cmd/cmd.h"
 #include "core/core.h"
 
 namespace pelm {

@@ -206,47 +206,6 @@ argv_t sending_words(const option_record_t& opt, const std::vector<std::string>&
     return mail;
 }
 
-bool create_working_copy_in(const std::string& dir, int first) {
-    for (int n = first;; ++n) {
-        std::string name = dir + "/m_" + std::to_string(n) + ".tmp";
-        platform::file_t f = platform::create_exclusive(name, "w");
-        if (f) {
-            core_state.tempfile_name = name;
-            folder_state.tmpf = std::move(f);
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-}
-
-std::string version_text() {
-    return "Pelmora (7.1.1 5/02/90 - PC Port 7.3)";
-}
-
-int version_cmd(int, argv_t&, msg_list_t*) {
-    print(version_text() + "\n");
-    return -1;
-}
-
-int cmd_line(const std::string& line, msg_list_t* list) {
-    flags_guard_t keep_pipe_bits(DO_PIPE | IS_PIPE);
-    core_state.glob_flags &= ~(DO_PIPE | IS_PIPE);
-    auto vec = make_command(line, nullptr);
-    if (!vec) return -1;
-    return do_command(std::move(*vec), list ? list : &core_state.msg_list);
-}
-
-void set_cwd() {
-    auto cwd = platform::current_directory();
-    if (!cwd || cwd->size() > MAXLINELEN) {
-        if (cwd) errno = ERANGE;
-        sys_error("set_cwd");
-        var_unset(settings_state.set_list, "cwd");
-        return;
-    }
-    set_var("cwd", *cwd);
-}
-
 void pelm_main(int argc, char** argv) {
     // A closed standard descriptor would be taken by the first file opened: commands read
     // from the working copy, messages written into it.

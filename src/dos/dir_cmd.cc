@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/core.h"
 #include "dos/pipe.h"
 #include "folder/folder.h"
 #include "platform/dirs.h"

@@ -220,12 +220,10 @@ void note_folder_lost(const char* how) {
 // folder, the mbox summary, the times, the lock. 0 after any failure, -1 when the folder
 // file was removed, else 1.
 int finish(rewrite_t& rw, locked_file_t& lock) {
-    char text[64];
     int result = 1;
     bool lock_closed = false;
     if (!rw.failed && rw.kept > 0) {
-        std::snprintf(text, sizeof text, ": saved %d message%s\n", rw.kept, plural(rw.kept).c_str());
-        print(text);
+        print(": saved " + std::to_string(rw.kept) + " message" + plural(rw.kept) + "\n");
     } else if (!rw.failed && (rw.in_spool || is_set("save_empty"))) {
         print(": empty\n");
     } else if (!rw.failed) {
@@ -242,8 +240,8 @@ int finish(rewrite_t& rw, locked_file_t& lock) {
         lock_closed = true;
     }
     if (rw.saved > 0 && rw.mbox_whole) {
-        std::snprintf(text, sizeof text, "saved %d message%s in ", rw.saved, plural(rw.saved).c_str());
-        print(text + rw.mbox_path + "\n");
+        print("saved " + std::to_string(rw.saved) + " message" + plural(rw.saved) + " in " +
+              rw.mbox_path + "\n");
     }
     if (!rw.failed && rw.kept > 0 && rw.in_spool) {
         // Read mail must not look like new mail to whoever watches the mailbox's times.

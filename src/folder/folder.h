@@ -7,7 +7,8 @@
 //   folder/load       load_folder: reading a folder into the table and the working copy
 //   folder/loose      the loose reading of folders the separator rule refuses
 //   folder/msg_access msg_get, header_field and whole_header_field
-//   folder/folder_cmd folder, update, folders, merge, undigest, test_folder
+//   folder/folder_cmd folder, update, folders, merge, test_folder
+//   folder/digest     undigest and split_digest: digests split into their articles
 //   folder/lock       lock_fopen, close_lock, begin_line
 //   folder/status_line  the folder's status report, trim_filename
 //   folder/copy       copy_msg and the Status header it writes
@@ -21,6 +22,7 @@
 #include "folder/await_cmd.h"
 #include "folder/copy.h"
 #include "folder/copyback.h"
+#include "folder/digest.h"
 #include "folder/file_open.h"
 #include "folder/folder_cmd.h"
 #include "folder/folder_state.h"

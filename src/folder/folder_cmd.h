@@ -1,5 +1,5 @@
 // The commands that choose and fill the current folder (folder/fo, update, folders,
-// merge, undigest), digest splitting, and the test whether a file begins like a folder.
+// merge), and the test whether a file begins like a folder.
 #pragma once
 
 #include <cstdio>
@@ -21,15 +21,6 @@ int folders_cmd(int argc, argv_t& argv, msg_list_t* list);
 
 // merge [-N] name: appends another folder's messages to the table; *list gets them.
 int merge_cmd(int argc, argv_t& argv, msg_list_t* list);
-
-// undigest [-m] [-p pattern] [message list] [file]: splits digest messages into their
-// articles, into file (or a name made from the first digest's Subject) or, with -m, merged
-// into the table (*list then holds the merged messages). 0, or -1 after a message.
-int undigest_cmd(int argc, argv_t& argv, msg_list_t* list);
-
-// Writes message index n split at lines beginning with separator to out. The number of
-// messages written, or -1 after a message (or after an interrupt, silently).
-int split_digest(int n, std::FILE* out, std::string_view separator = "--------");
 
 // 1 when path is empty or its first line is a separator line; otherwise 0, or, when a
 // question is given, the user's answer to "\"PATH\": QUESTION [n] ".

@@ -1,6 +1,8 @@
 #include "folder/folder_state.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 namespace pelm {
@@ -51,6 +53,19 @@ bool folder_file_rewritten(const platform::file_status_t& st) {
     if (!was.known) return false;
     if (st.dev != was.dev || st.ino != was.ino) return true;
     return st.size <= was.size && st.mtime_ns != was.mtime_ns;
+}
+
+bool create_working_copy_in(const std::string& dir, int first) {
+    for (int n = first;; ++n) {
+        std::string name = dir + "/m_" + std::to_string(n) + ".tmp";
+        platform::file_t f = platform::create_exclusive(name, "w");
+        if (f) {
+            core_state.tempfile_name = name;
+            folder_state.tmpf = std::move(f);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
 }
 
 }  // namespace pelm

@@ -92,6 +92,11 @@ bool mark_msg(int n, std::uint32_t set, std::uint32_t clear = 0);
 // those positions (for sort). The sentinel and the other records stay.
 void reorder_msgs(int first, const std::vector<int>& order);
 
+// Creates the working copy dir + "\\m_<n>.tmp" exclusively, n counting up from first
+// while the name is taken; sets tempfile_name and the folder's tmpf. False (errno set)
+// when a name cannot be created for another reason.
+bool create_working_copy_in(const std::string& dir, int first);
+
 // Records st as the current folder's file, as the table now matches it.
 void note_folder_file(const platform::file_status_t& st);
 // Whether st is no longer the file the table was read from: another file in its place,

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "core/core.h"
 #include "base/limits.h"
 #include "folder/copyback.h"
 #include "folder/file_open.h"

@@ -57,9 +57,9 @@ void status_line(int which, int next_event) {
         return;
     }
     int n = folder_state.msg_cnt;
-    char counts[96];
-    std::snprintf(counts, sizeof counts, ": %d message%s, %d new, %d unread\n", n,
-                  n == 1 ? "" : "s", c.new_count, c.unread_count);
+    const std::string counts = ": " + std::to_string(n) + " message" + (n == 1 ? "" : "s") +
+                               ", " + std::to_string(c.new_count) + " new, " +
+                               std::to_string(c.unread_count) + " unread\n";
     std::string line = "\"" + trim_filename(core_state.mailfile) + "\"";
     if (core_state.glob_flags & READ_ONLY) line += " [read only]";
     print(line + counts);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "cmd/cmd.h"
-#include "core/core.h"
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"

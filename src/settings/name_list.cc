@@ -7,9 +7,9 @@
 #include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "platform/console.h"
+#include "platform/dirs.h"
 #include "platform/environ.h"
 #include "settings/settings.h"
-#include "term/term.h"
 #include "text/text.h"
 #include "view/view.h"
 
@@ -314,6 +314,17 @@ int var_unset(name_list& list, std::string_view name) {
     if (it == list.end()) return 0;
     list.erase(it);
     return 1;
+}
+
+void set_cwd() {
+    auto cwd = platform::current_directory();
+    if (!cwd || cwd->size() > MAXLINELEN) {
+        if (cwd) errno = ERANGE;
+        sys_error("set_cwd");
+        var_unset(settings_state.set_list, "cwd");
+        return;
+    }
+    set_var("cwd", *cwd);
 }
 
 }  // namespace pelm

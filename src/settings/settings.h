@@ -84,6 +84,9 @@ void follow_window();
 // Whether name is a read-only special variable that currently yields a value.
 bool special_var_is_set(std::string_view name);
 
+// Reads the working directory into variable cwd; reports and unsets it on failure.
+void set_cwd();
+
 int set_cmd(int argc, argv_t& argv, msg_list_t* list);  // set, unset, ignore, unignore
 
 }  // namespace pelm

@@ -7,7 +7,6 @@
 
 #include "base/base.h"
 #include "cmd/cmd.h"
-#include "dos/dos.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
 #include "term/term.h"

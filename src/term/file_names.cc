@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/dirs.h"
 #include "platform/files.h"

@@ -46,10 +46,10 @@ bool take_letter(char c, flag_word_t& w) {
 
 void print_record(int n) {
     const message_t& m = folder_state.msg[n];
-    char head[160];
-    std::snprintf(head, sizeof head, "msg %d: offset: %lld, lines: %d, bytes: %lld, flags:", n + 1,
-                  static_cast<long long>(m.m_offset), m.m_lines, static_cast<long long>(m.m_size));
-    std::string line = head;
+    std::string line = "msg " + std::to_string(n + 1) + ": offset: " +
+                       std::to_string(static_cast<long long>(m.m_offset)) +
+                       ", lines: " + std::to_string(m.m_lines) +
+                       ", bytes: " + std::to_string(static_cast<long long>(m.m_size)) + ", flags:";
     static constexpr struct {
         std::uint32_t bit;
         const char* name;

@@ -234,9 +234,7 @@ int copy_whole(save_run_t& run, int n) {
 }
 
 bool copy_one(save_run_t& run, int n) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%sing msg %d ... ", progress_word(run.command), n + 1);
-    print(text);
+    print(std::string(progress_word(run.command)) + "ing msg " + std::to_string(n + 1) + " ... ");
     flush_output();
     int lines = copy_whole(run, n);
     bool ok = lines >= 0;
@@ -251,8 +249,7 @@ bool copy_one(save_run_t& run, int n) {
     if (!ok) {
         sys_error("\a save failed!", err);
     } else {
-        std::snprintf(text, sizeof text, "(%d lines)", lines);
-        print(text);
+        print("(" + std::to_string(lines) + " lines)");
     }
     if (one_file_each(run)) {
         print(" in \"" + run.out_path + "\"");
@@ -360,8 +357,8 @@ int save_msg(int argc, argv_t& argv, msg_list_t* list) {
     walk(run, *list);
     if (!run.out) return 0;
     if (!finish_file(run)) return -1;
-    char text[48];
-    std::snprintf(text, sizeof text, " %d msg%s to ", run.count, run.count == 1 ? "" : "s");
+    const std::string text =
+        " " + std::to_string(run.count) + " msg" + (run.count == 1 ? "" : "s") + " to ";
     print(std::string(run.mode[0] == 'a' ? "Appended" : "Saved") + text + run.target + "\n");
     return 0;
 }

@@ -16,16 +16,14 @@
 #include "core/core.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
+#include "support/fixtures.h"
 
 namespace pelm {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::slurp;
 
 class PipeTest : public ::testing::Test {
 protected:

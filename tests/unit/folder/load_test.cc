@@ -21,16 +21,14 @@
 #include "folder/msg_access.h"
 #include "platform/environ.h"
 #include "platform/files.h"
+#include "support/fixtures.h"
 
 namespace pelm {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::slurp;
 
 void spill(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -52,18 +50,12 @@ int pieces(std::string_view text) {
 class Load : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_tz_ = platform::env_get("TZ");
-        platform::env_set("TZ", "UTC0");
         dir_ = fs::temp_directory_path() /
                ("pelm-load-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         reset();
     }
     void TearDown() override {
         clean();
-        if (saved_tz_)
-            platform::env_set("TZ", *saved_tz_);
-        else
-            platform::env_unset("TZ");
     }
 
     // A fresh state and directory, for each row of a table.
@@ -122,7 +114,7 @@ protected:
     fs::path dir_;
 
 private:
-    std::optional<std::string> saved_tz_;
+    test::scoped_tz_t zone_{"UTC0"};  // set before SetUp, put back after TearDown
 };
 
 const char* const sep = "From bob Wed May  2 12:30:00 1990\n";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -299,6 +301,27 @@ TEST_F(NameListTest, EditHdrsLockedWhileComposing) {
     core_state.glob_flags &= ~IS_GETTING;
     EXPECT_EQ(set({"edit_hdrs=1"}), 1);
     EXPECT_EQ(get_var("edit_hdrs"), "1");
+}
+
+// set_cwd: the variable cwd from the working directory.
+namespace fs = std::filesystem;
+
+TEST(SetCwd, ReadsTheDirectoryOrReportsAndUnsets) {
+    fs::path back = fs::current_path();
+    fs::path gone = fs::temp_directory_path() / "pelm_set_cwd";
+    fs::create_directories(gone);
+    settings_state = {};
+    fs::current_path(gone);
+    set_cwd();
+    EXPECT_EQ(get_var("cwd"), fs::current_path().string());
+    // A working directory that no longer exists cannot be read.
+    fs::remove(gone);
+    testing::internal::CaptureStdout();
+    set_cwd();
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "set_cwd: No such file or directory\n");
+    fs::current_path(back);
+    EXPECT_FALSE(is_set("cwd"));
 }
 
 }  // namespace

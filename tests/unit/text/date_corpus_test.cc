@@ -10,6 +10,7 @@
 
 #include "base/glob_flags.h"
 #include "platform/environ.h"
+#include "support/fixtures.h"
 #include "text/text.h"
 
 namespace pelm {
@@ -18,20 +19,8 @@ namespace {
 constexpr std::time_t winter_now = 1700000000;  // 2023-11-14, PST in effect
 
 class DateCorpus : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_tz_ = platform::env_get("TZ");
-        platform::env_set("TZ", "PST8PDT");
-    }
-    void TearDown() override {
-        if (saved_tz_)
-            platform::env_set("TZ", *saved_tz_);
-        else
-            platform::env_unset("TZ");
-    }
-
 private:
-    std::optional<std::string> saved_tz_;
+    test::scoped_tz_t zone_{"PST8PDT"};
 };
 
 // expected: the date value; "unknown" for a refusal with "Unknown date format"; or the

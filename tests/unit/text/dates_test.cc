@@ -10,6 +10,7 @@
 
 #include "base/glob_flags.h"
 #include "platform/environ.h"
+#include "support/fixtures.h"
 
 namespace pelm {
 namespace {
@@ -19,20 +20,8 @@ constexpr std::time_t summer_now = 1690000000;  // 2023-07-22, PDT in effect
 constexpr std::time_t may_2_1990 = 641680200;   // 1990-05-02 13:30:00 PDT
 
 class Dates : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_tz_ = platform::env_get("TZ");
-        platform::env_set("TZ", "PST8PDT");
-    }
-    void TearDown() override {
-        if (saved_tz_)
-            platform::env_set("TZ", *saved_tz_);
-        else
-            platform::env_unset("TZ");
-    }
-
 private:
-    std::optional<std::string> saved_tz_;
+    test::scoped_tz_t zone_{"PST8PDT"};
 };
 
 struct parsed_t {

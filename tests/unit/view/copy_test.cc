@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd/cmd.h"
 #include "core/core.h"
 #include "folder/folder_state.h"
 #include "settings/settings.h"
