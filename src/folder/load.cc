@@ -309,8 +309,8 @@ public:
 
 private:
     std::int64_t choose_start() {
-        cnt_ = first_ = folder_state.msg_cnt;
-        was_empty_ = folder_state.msg_cnt == 0;
+        cnt_ = first_ = folder_state.msg_cnt();
+        was_empty_ = folder_state.msg_cnt() == 0;
         if (mode_ == LOAD_APPEND) return folder_state.msg[cnt_].m_offset;
         if (mode_ == LOAD_REPLACE) {
             cnt_ = index_;
@@ -393,7 +393,8 @@ private:
         if (failed_) return false;
         if (mode_ != LOAD_REPLACE) {
             if (list_) list_->set(cnt_);
-            cnt_ = ++folder_state.msg_cnt;
+            folder_state.msg.emplace_back();
+            cnt_ = folder_state.msg_cnt();
         }
         return true;
     }
@@ -406,7 +407,7 @@ private:
         copy_ends_line_ = true;
         const std::int64_t end = out_.pos();
         if (!put("\n")) return false;
-        for (int k = 0; k < folder_state.msg_cnt; ++k) {
+        for (int k = 0; k < folder_state.msg_cnt(); ++k) {
             message_t& m = folder_state.msg[k];
             if (m.m_offset + m.m_size == end) ++m.m_size;
         }
@@ -420,16 +421,16 @@ private:
         print("Not all messages have been loaded.\n");
         // The message before has no known length yet: it goes too, unless an earlier load
         // finished it.
-        if (folder_state.msg_cnt > first_) drop_last();
+        if (folder_state.msg_cnt() > first_) drop_last();
         failed_ = true;
         limit_hit_ = true;
         resume_pos_ = in.piece_pos();
     }
 
     void drop_last() {
-        --folder_state.msg_cnt;
-        if (list_) list_->reset(folder_state.msg_cnt);
-        cnt_ = folder_state.msg_cnt;
+        folder_state.msg.pop_back();
+        if (list_) list_->reset(folder_state.msg_cnt());
+        cnt_ = folder_state.msg_cnt();
     }
 
     // The ">From " lines right after a separator are dropped; their "remote from" hosts
@@ -544,7 +545,7 @@ private:
     // Where message k ends; the message still being read has no end yet.
     std::int64_t end_of(int k) const {
         const auto& msg = folder_state.msg;
-        if (k + 1 < folder_state.msg_cnt) return msg[k + 1].m_offset;
+        if (k + 1 < folder_state.msg_cnt()) return msg[k + 1].m_offset;
         if (open_offset_ > msg[k].m_offset) return open_offset_;
         return std::numeric_limits<std::int64_t>::max();
     }
@@ -555,9 +556,9 @@ private:
         failed_ = true;
         incomplete_ = true;
         if (mode_ == LOAD_REPLACE) return;
-        while (folder_state.msg_cnt > first_ && end_of(folder_state.msg_cnt - 1) > good)
+        while (folder_state.msg_cnt() > first_ && end_of(folder_state.msg_cnt() - 1) > good)
             drop_last();
-        if (found_ > 0) resume_pos_ = sep_pos_[folder_state.msg_cnt];
+        if (found_ > 0) resume_pos_ = sep_pos_[folder_state.msg_cnt()];
     }
 
     void finish_copy(platform::file_t& copy) {
@@ -585,7 +586,7 @@ private:
                 failed_ = false;
         }
         if (mode_ == LOAD_APPEND)
-            folder_state.msg[folder_state.msg_cnt].m_offset =
+            folder_state.msg[folder_state.msg_cnt()].m_offset =
                 limit_hit_ || incomplete_ ? resume_pos_ : in.pos();
     }
 

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (load_folder(folder, LOAD_APPEND) != 1) return 0;
     const std::string text = slurp(copy);
     std::int64_t at = 0;
-    for (int i = 0; i < folder_state.msg_cnt; ++i) {
+    for (int i = 0; i < folder_state.msg_cnt(); ++i) {
         const message_t& m = folder_state.msg[i];
         if (m.m_offset != at || m.m_size <= 0 || text.compare(m.m_offset, 5, "From ") != 0)
             __builtin_trap();
