@@ -79,7 +79,7 @@ std::string join_from(const argv_t& argv, std::size_t first) {
 }
 
 bool no_messages() {
-    if (folder_state.msg_cnt > 0) return false;
+    if (folder_state.msg_cnt() > 0) return false;
     print("No messages.\n");
     return true;
 }

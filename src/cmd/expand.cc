@@ -151,7 +151,7 @@ std::optional<parsed_ref_t> parse_ref(std::string_view line, std::size_t p) {
 // empty when there is no current message.
 std::string header_text(const std::string& fmt) {
     int n = folder_state.current_msg;
-    if (n < 0 || n >= folder_state.msg_cnt) return {};
+    if (n < 0 || n >= folder_state.msg_cnt()) return {};
     std::string line = format_hdr(n, fmt, 0);
     return line.size() > 9 ? line.substr(9) : std::string();
 }

@@ -212,7 +212,7 @@ void run_backquoted(const std::string& command, msg_list_t* list) {
 
 list_env_t folder_list_env() {
     list_env_t env;
-    env.msg_cnt = folder_state.msg_cnt;
+    env.msg_cnt = folder_state.msg_cnt();
     env.current_msg = folder_state.current_msg;
     env.is_pipe = (core_state.glob_flags & IS_PIPE) != 0;
     env.run_command = run_backquoted;
@@ -313,15 +313,15 @@ std::string list_to_str(const msg_list_t& list, int msg_cnt) {
 
 int next_msg() {
     folder_state_t& fs = folder_state;
-    if (fs.msg_cnt <= 0) {
+    if (fs.msg_cnt() <= 0) {
         set_current_msg(0);
         return 0;
     }
     bool wrap = is_set("wrap");
     int n = fs.current_msg;
     // At most one lap: coming back round to where we started means there is none.
-    for (int steps = 0; steps < fs.msg_cnt; ++steps) {
-        if (++n >= fs.msg_cnt) {
+    for (int steps = 0; steps < fs.msg_cnt(); ++steps) {
+        if (++n >= fs.msg_cnt()) {
             if (!wrap) return fs.current_msg;
             n = 0;
         }

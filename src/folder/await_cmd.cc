@@ -32,7 +32,7 @@ unsigned interval_from(const std::string& word) {
 }  // namespace
 
 int await_cmd(int argc, argv_t& argv, msg_list_t* list) {
-    const int start_cnt = folder_state.msg_cnt;
+    const int start_cnt = folder_state.msg_cnt();
     unsigned interval = DEFAULT_INTERVAL;
     if (argc > 1 && argv[1] == "-?") return cmd_help_for("await");
     if (argc > 1 && argv[1] == "-T") {
@@ -51,7 +51,7 @@ int await_cmd(int argc, argv_t& argv, msg_list_t* list) {
         print_err("\a");
         std::fflush(stderr);
     }
-    for (int i = start_cnt; i < folder_state.msg_cnt; ++i) list->set(static_cast<std::size_t>(i));
+    for (int i = start_cnt; i < folder_state.msg_cnt(); ++i) list->set(static_cast<std::size_t>(i));
     return 0;
 }
 

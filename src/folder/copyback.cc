@@ -60,7 +60,7 @@ bool take_changes(const char* question, yes_no_t ask) {
     // Measured from what the table read, a folder that someone else rewrote stays changed
     // for the next check, which reads it again, or the next write-back, which asks again;
     // otherwise a later update would write the table over what that someone put there.
-    folder_state.folder_size = folder_state.msg[folder_state.msg_cnt].m_offset;
+    folder_state.folder_size = folder_state.msg[folder_state.msg_cnt()].m_offset;
     return false;
 }
 
@@ -159,7 +159,7 @@ void walk(rewrite_t& rw, std::FILE* folder) {
         return;
     }
     rw.folder_end = std::ftell(folder);
-    for (int i = 0; i < folder_state.msg_cnt; ++i) {
+    for (int i = 0; i < folder_state.msg_cnt(); ++i) {
         if (i == folder_state.current_msg) rw.new_current = rw.kept;
         dest_t d = destination(rw, folder_state.msg[i].m_flags);
         if (core_state.debug != 0) trace_destination(d, &last, i);
@@ -196,7 +196,7 @@ void remember_partial_folder() {
     if (!st) return;
     folder_state_t& fs = folder_state;
     fs.folder_size = st->size;
-    fs.msg[fs.msg_cnt].m_offset = st->size;
+    fs.msg[fs.msg_cnt()].m_offset = st->size;
     note_folder_file(*st);
     if (in_spool()) fs.spool_size = fs.known_spool_size = st->size;
 }
@@ -207,7 +207,7 @@ std::string plural(int n) { return n == 1 ? "" : "s"; }
 // place: the table's mail is now only in the working copy, which must outlive the
 // program (it names itself at exit). Said once.
 void note_folder_lost(const char* how) {
-    if (core_state.keep_tempfile || folder_state.msg_cnt == 0) return;
+    if (core_state.keep_tempfile || folder_state.msg_cnt() == 0) return;
     // Read-only from the start, the table points into the folder itself.
     auto copy = platform::file_status(core_state.tempfile_name);
     if (!copy || copy->size == 0) return;
@@ -356,7 +356,7 @@ int copyback(const char* question, yes_no_t ask) {
             print("Unable to update " + core_state.mailfile + ": read only\n");
             return 0;
         }
-        if (folder_state.msg_cnt == 0) return 1;
+        if (folder_state.msg_cnt() == 0) return 1;
         locked_file_t lock = lock_fopen(core_state.mailfile, "r+");
         if (!lock) {
             sys_error("WARNING: unable to lock " + core_state.mailfile + " -- update aborted");

@@ -111,7 +111,7 @@ std::optional<digest_out_t> open_digest_output(const std::string* word, int firs
 // Splits every listed message into out; the messages written, or -1 on the first failure.
 int split_all(const msg_list_t& selected, std::FILE* out, std::string_view separator) {
     int total = 0;
-    for (int n = 0; n < folder_state.msg_cnt; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt(); ++n) {
         if (!selected.test(n)) continue;
         print("undigesting message " + std::to_string(n + 1) + "\n");
         int r = split_digest(n, out, separator);
@@ -160,7 +160,7 @@ int undigest_cmd(int argc, argv_t& argv, msg_list_t* list) {
     int used = get_msg_list(rest, &selected);
     if (used < 0) return -1;
     int first = -1;
-    for (int n = 0; n < folder_state.msg_cnt && first < 0; ++n)
+    for (int n = 0; n < folder_state.msg_cnt() && first < 0; ++n)
         if (selected.test(n)) first = n;
     if (first < 0) {
         if (list) list->reset();

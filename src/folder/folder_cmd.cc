@@ -160,8 +160,8 @@ public:
 
 // After a failed load the current message must still name a message of the table.
 int failed_reload() {
-    if (folder_state.current_msg >= folder_state.msg_cnt)
-        folder_state.current_msg = folder_state.msg_cnt > 0 ? 0 : -1;
+    if (folder_state.current_msg >= folder_state.msg_cnt())
+        folder_state.current_msg = folder_state.msg_cnt() > 0 ? 0 : -1;
     return -1;
 }
 
@@ -199,12 +199,12 @@ int reload(const folder_request_t& req, int load) {
             return failed_reload();
         }
     }
-    folder_state.last_msg_cnt = folder_state.msg_cnt;
-    folder_state.folder_size = folder_state.msg[folder_state.msg_cnt].m_offset;
+    folder_state.last_msg_cnt = folder_state.msg_cnt();
+    folder_state.folder_size = folder_state.msg[folder_state.msg_cnt()].m_offset;
     if (is_spool_mailbox(core_state.mailfile))
         folder_state.spool_size = folder_state.known_spool_size = folder_state.folder_size;
-    if (!req.updating || folder_state.current_msg >= folder_state.msg_cnt)
-        folder_state.current_msg = folder_state.msg_cnt > 0 ? 0 : -1;
+    if (!req.updating || folder_state.current_msg >= folder_state.msg_cnt())
+        folder_state.current_msg = folder_state.msg_cnt() > 0 ? 0 : -1;
     return 0;
 }
 
@@ -214,16 +214,16 @@ void choose_current(bool updating) {
     std::uint32_t& flags = core_state.glob_flags;
     flags &= ~DO_UPDATE;
     int found = -1;
-    for (int i = 0; i < folder_state.msg_cnt && found < 0; ++i)
+    for (int i = 0; i < folder_state.msg_cnt() && found < 0; ++i)
         if (!(folder_state.msg[i].m_flags & OLD)) found = i;
     if (found >= 0) {
         flags |= NEW_MAIL;
     } else {
         flags &= ~NEW_MAIL;
-        for (int i = 0; !updating && i < folder_state.msg_cnt && found < 0; ++i)
+        for (int i = 0; !updating && i < folder_state.msg_cnt() && found < 0; ++i)
             if (folder_state.msg[i].m_flags & UNREAD) found = i;
     }
-    if (folder_state.msg_cnt > 0 && (!updating || folder_state.current_msg < 0))
+    if (folder_state.msg_cnt() > 0 && (!updating || folder_state.current_msg < 0))
         folder_state.current_msg = found >= 0 ? found : 0;
 }
 
@@ -238,7 +238,7 @@ void note_loose_reading() {
 
 void set_all(msg_list_t* list) {
     if (!list) return;
-    for (int i = 0; i < folder_state.msg_cnt; ++i) list->set(i);
+    for (int i = 0; i < folder_state.msg_cnt(); ++i) list->set(i);
 }
 
 }  // namespace
@@ -281,13 +281,13 @@ int folder_cmd(int argc, argv_t& argv, msg_list_t* list) {
     }
     folder_state.loose_loaded = -1;
     if (reload(req, load) != 0) return -1;
-    if (!req.updating && folder_state.msg_cnt > 1 &&
+    if (!req.updating && folder_state.msg_cnt() > 1 &&
         is_spool_mailbox(core_state.mailfile))
         sort_new_folder();
     choose_current(req.updating);
     status_line(0);
     note_loose_reading();
-    if (!req.updating && !req.no_headers && folder_state.msg_cnt > 0 &&
+    if (!req.updating && !req.no_headers && folder_state.msg_cnt() > 0 &&
         !(core_state.glob_flags & DO_PIPE))
         run_headers_from(folder_state.current_msg, &core_state.msg_list);
     set_all(list);
@@ -324,17 +324,17 @@ int merge_cmd(int argc, argv_t& argv, msg_list_t* list) {
     {
         ign_sigs_t quiet;
         // New mail of the current folder still continues where its file was read up to.
-        std::int64_t read_up_to = folder_state.msg[folder_state.msg_cnt].m_offset;
+        std::int64_t read_up_to = folder_state.msg[folder_state.msg_cnt()].m_offset;
         folder_state.loose_loaded = -1;
         (void)load_folder(*path, LOAD_MERGE, list);
-        folder_state.msg[folder_state.msg_cnt].m_offset = read_up_to;
+        folder_state.msg[folder_state.msg_cnt()].m_offset = read_up_to;
         old = folder_state.last_msg_cnt;
-        folder_state.last_msg_cnt = folder_state.msg_cnt;
+        folder_state.last_msg_cnt = folder_state.msg_cnt();
         (void)folder_changed();
     }
     status_line(0);
     note_loose_reading();
-    if (!no_headers && !(core_state.glob_flags & DO_PIPE) && folder_state.msg_cnt > old)
+    if (!no_headers && !(core_state.glob_flags & DO_PIPE) && folder_state.msg_cnt() > old)
         run_headers_from(old, nullptr);
     return 0;
 }

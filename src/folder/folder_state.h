@@ -3,7 +3,6 @@
 // msg_get, header_field and copy_msg.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,8 +50,7 @@ struct folder_file_t {
 };
 
 struct folder_state_t {
-    std::array<message_t, MAXMSGS + 1> msg;  // the table; msg[msg_cnt] is the sentinel
-    int msg_cnt = 0;                         // records in use
+    std::vector<message_t> msg = std::vector<message_t>(1);  // the table, then the sentinel
     int current_msg = -1;                    // index of the current message, -1 when empty
     platform::file_t tmpf;                   // the working copy (or the folder, read-only)
     int last_msg_cnt = 0;                    // messages the user has been told about
@@ -69,6 +67,9 @@ struct folder_state_t {
     // The text of message n as the reader sees it (none: as stored), for copies with
     // DECODED; set at start-up by the layer that knows how a message is shown.
     std::optional<std::string> (*shown_source)(int n) = nullptr;
+
+    // Records in use: the table without its sentinel, so the two never disagree.
+    int msg_cnt() const { return static_cast<int>(msg.size()) - 1; }
 };
 
 extern folder_state_t folder_state;

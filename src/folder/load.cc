@@ -352,8 +352,8 @@ private:
     }
 
     std::int64_t choose_start() {
-        cnt_ = first_ = folder_state.msg_cnt;
-        was_empty_ = folder_state.msg_cnt == 0;
+        cnt_ = first_ = folder_state.msg_cnt();
+        was_empty_ = folder_state.msg_cnt() == 0;
         if (mode_ == LOAD_APPEND) return folder_state.msg[cnt_].m_offset;
         if (mode_ == LOAD_REPLACE) {
             cnt_ = index_;
@@ -464,7 +464,8 @@ private:
         if (failed_) return false;
         if (mode_ != LOAD_REPLACE) {
             if (list_) list_->set(cnt_);
-            cnt_ = ++folder_state.msg_cnt;
+            folder_state.msg.emplace_back();
+            cnt_ = folder_state.msg_cnt();
         }
         return true;
     }
@@ -477,7 +478,7 @@ private:
         copy_ends_line_ = true;
         const std::int64_t end = out_.pos();
         if (!put("\n")) return false;
-        for (int k = 0; k < folder_state.msg_cnt; ++k) {
+        for (int k = 0; k < folder_state.msg_cnt(); ++k) {
             message_t& m = folder_state.msg[k];
             if (m.m_offset + m.m_size == end) ++m.m_size;
         }
@@ -491,16 +492,16 @@ private:
         print("Not all messages have been loaded.\n");
         // The message before has no known length yet: it goes too, unless an earlier load
         // finished it.
-        if (folder_state.msg_cnt > first_) drop_last();
+        if (folder_state.msg_cnt() > first_) drop_last();
         failed_ = true;
         limit_hit_ = true;
         resume_pos_ = in.piece_pos();
     }
 
     void drop_last() {
-        --folder_state.msg_cnt;
-        if (list_) list_->reset(folder_state.msg_cnt);
-        cnt_ = folder_state.msg_cnt;
+        folder_state.msg.pop_back();
+        if (list_) list_->reset(folder_state.msg_cnt());
+        cnt_ = folder_state.msg_cnt();
     }
 
     // The ">From " lines right after a separator are dropped; their "remote from" hosts
@@ -621,7 +622,7 @@ private:
     // Where message k ends; the message still being read has no end yet.
     std::int64_t end_of(int k) const {
         const auto& msg = folder_state.msg;
-        if (k + 1 < folder_state.msg_cnt) return msg[k + 1].m_offset;
+        if (k + 1 < folder_state.msg_cnt()) return msg[k + 1].m_offset;
         if (open_offset_ > msg[k].m_offset) return open_offset_;
         return std::numeric_limits<std::int64_t>::max();
     }
@@ -632,9 +633,9 @@ private:
         failed_ = true;
         incomplete_ = true;
         if (mode_ == LOAD_REPLACE) return;
-        while (folder_state.msg_cnt > first_ && end_of(folder_state.msg_cnt - 1) > good)
+        while (folder_state.msg_cnt() > first_ && end_of(folder_state.msg_cnt() - 1) > good)
             drop_last();
-        if (found_ > 0) resume_pos_ = sep_pos_[folder_state.msg_cnt];
+        if (found_ > 0) resume_pos_ = sep_pos_[folder_state.msg_cnt()];
     }
 
     void finish_copy(platform::file_t& copy) {
@@ -664,10 +665,10 @@ private:
                 failed_ = false;
         }
         if (mode_ == LOAD_APPEND)
-            folder_state.msg[folder_state.msg_cnt].m_offset =
+            folder_state.msg[folder_state.msg_cnt()].m_offset =
                 limit_hit_ || incomplete_ ? resume_pos_ : in.pos();
         if (mode_ == LOAD_REPLACE) return;
-        int added = folder_state.msg_cnt - first_;
+        int added = folder_state.msg_cnt() - first_;
         folder_state.loose_loaded = loose_ && added > 0 ? added : -1;
         // The first load decides how the folder is read from now on.
         if (mode_ == LOAD_APPEND && was_empty_ && found_ > 0) {
@@ -713,15 +714,15 @@ std::optional<std::string> separator_date(std::string_view line) {
 int load_folder(const std::string& path, int mode, msg_list_t* list, int index) {
     // New mail and edits of a loosely read folder are read loosely; first loads and
     // merges strictly, and loosely when that reading refuses the file.
-    bool loose = folder_state.loose && folder_state.msg_cnt > 0 && mode != LOAD_MERGE;
-    std::int64_t start = folder_state.msg[folder_state.msg_cnt].m_offset;
+    bool loose = folder_state.loose && folder_state.msg_cnt() > 0 && mode != LOAD_MERGE;
+    std::int64_t start = folder_state.msg[folder_state.msg_cnt()].m_offset;
     int result;
     {
         loader_t strict(mode, list, index, loose);
         result = strict.run(path);
         if (!strict.refused()) return result;
     }
-    folder_state.msg[folder_state.msg_cnt].m_offset = start;
+    folder_state.msg[folder_state.msg_cnt()].m_offset = start;
     loader_t second(mode, list, index, true);
     return second.run(path);
 }

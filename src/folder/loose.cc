@@ -192,7 +192,7 @@ loose_layout_t::loose_layout_t(const std::function<bool(int)>& kept) {
     if (!active_) return;
     int first = -1;
     bool later_loose = false;
-    for (int i = 0; i < folder_state.msg_cnt && !later_loose; ++i) {
+    for (int i = 0; i < folder_state.msg_cnt() && !later_loose; ++i) {
         if (!kept(i)) continue;
         if (first < 0)
             first = i;

@@ -66,7 +66,7 @@ bool keep_working_copy() {
 bool start_over() {
     folder_state_t& fs = folder_state;
     if (!(core_state.glob_flags & READ_ONLY)) {
-        if (fs.msg_cnt > 0) {
+        if (fs.msg_cnt() > 0) {
             if (!keep_working_copy()) return false;
         } else {
             reopen_empty(fs.tmpf, core_state.tempfile_name);
@@ -88,7 +88,7 @@ new_mail_t read_new_mail(int from_update) {
     // The table and the working copy change together or not at all.
     flags_guard_t keep_flags(IGN_SIGS);
     core_state.glob_flags |= IGN_SIGS;
-    int cnt = fs.msg_cnt;
+    int cnt = fs.msg_cnt();
     std::int64_t read_up_to = fs.msg[cnt].m_offset;
     bool spool = in_spool();
     bool restarted = false;
@@ -129,10 +129,10 @@ new_mail_t read_new_mail(int from_update) {
     if (load_folder(core_state.mailfile, LOAD_APPEND) != 1) {
         print("Can't load new mail: \"" + core_state.mailfile + "\" may be corrupted!\n");
         core_state.glob_flags |= DO_UPDATE;
-        fs.msg_cnt = cnt;
+        fs.msg.resize(static_cast<std::size_t>(cnt) + 1);
         fs.msg[cnt].m_offset = read_up_to;
         fs.folder_size = read_up_to;
-        if (fs.current_msg >= fs.msg_cnt) fs.current_msg = fs.msg_cnt > 0 ? 0 : -1;
+        if (fs.current_msg >= fs.msg_cnt()) fs.current_msg = fs.msg_cnt() > 0 ? 0 : -1;
         return new_mail_t::unreadable;
     }
     if (cnt == 0 && (core_state.glob_flags & READ_ONLY)) {
@@ -144,14 +144,14 @@ new_mail_t read_new_mail(int from_update) {
             sys_error(core_state.mailfile);
     }
     // What was read is what the next change is measured from.
-    fs.folder_size = fs.msg[fs.msg_cnt].m_offset;
-    if (fs.current_msg < 0 && fs.msg_cnt > 0) fs.current_msg = 0;
+    fs.folder_size = fs.msg[fs.msg_cnt()].m_offset;
+    if (fs.current_msg < 0 && fs.msg_cnt() > 0) fs.current_msg = 0;
     // The system mailbox is news only when it differs from its size as last reported;
     // another folder whenever messages were added to the table; a new start always.
-    if (!restarted && (spool ? fs.spool_size == fs.known_spool_size : fs.msg_cnt == cnt))
+    if (!restarted && (spool ? fs.spool_size == fs.known_spool_size : fs.msg_cnt() == cnt))
         return new_mail_t::nothing;
     if (from_update && spool) fs.known_spool_size = fs.spool_size;
-    if (fs.msg_cnt < fs.last_msg_cnt)
+    if (fs.msg_cnt() < fs.last_msg_cnt)
         core_state.glob_flags &= ~NEW_MAIL;
     else
         core_state.glob_flags |= NEW_MAIL;
@@ -172,20 +172,20 @@ int get_new_mail(int from_update) {
 int show_new_mail() {
     folder_state_t& fs = folder_state;
     bool quiet = quiet_about_new_mail();
-    if (fs.msg_cnt == fs.last_msg_cnt) return 1;
-    if (fs.msg_cnt < fs.last_msg_cnt) {
-        fs.last_msg_cnt = fs.msg_cnt;
+    if (fs.msg_cnt() == fs.last_msg_cnt) return 1;
+    if (fs.msg_cnt() < fs.last_msg_cnt) {
+        fs.last_msg_cnt = fs.msg_cnt();
         status_line(0);
         return 0;
     }
     if (!quiet) {
         std::string notice = "New mail ";
-        if (fs.msg_cnt - fs.last_msg_cnt == 1)
-            notice += "(#" + std::to_string(fs.msg_cnt) + ") ";
+        if (fs.msg_cnt() - fs.last_msg_cnt == 1)
+            notice += "(#" + std::to_string(fs.msg_cnt()) + ") ";
         else
             notice += "(#" + std::to_string(fs.last_msg_cnt + 1) + " thru #" +
-                      std::to_string(fs.msg_cnt) + ")\n";
-        for (int i = fs.last_msg_cnt; i < fs.msg_cnt; ++i) {
+                      std::to_string(fs.msg_cnt()) + ")\n";
+        for (int i = fs.last_msg_cnt; i < fs.msg_cnt(); ++i) {
             std::string summary = hdr_line(i);
             std::string line =
                 " " + (summary.size() > SUMMARY_SKIP ? summary.substr(SUMMARY_SKIP) : "") + "\n";
@@ -197,7 +197,7 @@ int show_new_mail() {
         }
         print(notice);
     }
-    fs.last_msg_cnt = fs.msg_cnt;
+    fs.last_msg_cnt = fs.msg_cnt();
     return 1;
 }
 

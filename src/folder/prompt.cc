@@ -53,8 +53,8 @@ std::string format_prompt(int n, std::string_view format, int next_event) {
             continue;
         }
         switch (d) {
-        case 'm': out += std::to_string(folder_state.msg_cnt > 0 ? n + 1 : 0); break;
-        case 't': out += std::to_string(folder_state.msg_cnt); break;
+        case 'm': out += std::to_string(folder_state.msg_cnt() > 0 ? n + 1 : 0); break;
+        case 't': out += std::to_string(folder_state.msg_cnt()); break;
         case 'd': out += std::to_string(counts.deleted_count); break;
         case 'n': out += std::to_string(counts.new_count); break;
         case 'u': out += std::to_string(counts.unread_count); break;

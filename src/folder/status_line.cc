@@ -29,7 +29,7 @@ std::string folder_directory(const std::optional<std::string>& home) {
 
 msg_counts_t count_messages() {
     msg_counts_t c;
-    for (int i = 0; i < folder_state.msg_cnt; ++i) {
+    for (int i = 0; i < folder_state.msg_cnt(); ++i) {
         std::uint32_t f = folder_state.msg[i].m_flags;
         if (!(f & OLD)) ++c.new_count;
         if (f & UNREAD) ++c.unread_count;
@@ -56,7 +56,7 @@ void status_line(int which, int next_event) {
         print(format_prompt(folder_state.current_msg, settings_state.prompt_format, next_event));
         return;
     }
-    int n = folder_state.msg_cnt;
+    int n = folder_state.msg_cnt();
     const std::string counts = ": " + std::to_string(n) + " message" + (n == 1 ? "" : "s") +
                                ", " + std::to_string(c.new_count) + " new, " +
                                std::to_string(c.unread_count) + " unread\n";

@@ -56,7 +56,7 @@ int read_count(std::string_view text) {
 
 int count_members(const msg_list_t& list) {
     int n = 0;
-    for (int i = 0; i < folder_state.msg_cnt; ++i) n += list.test(index(i));
+    for (int i = 0; i < folder_state.msg_cnt(); ++i) n += list.test(index(i));
     return n;
 }
 
@@ -295,7 +295,7 @@ int search(int limit, const pick_call_t& call, const msg_list_t& input, msg_list
         return -1;
     }
     int found = 0;
-    for (int n = 0; n < folder_state.msg_cnt && limit != 0; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt() && limit != 0; ++n) {
         if (!input.test(index(n))) continue;
         // A long search stays interruptible between messages.
         platform::poll();
@@ -311,7 +311,7 @@ int search(int limit, const pick_call_t& call, const msg_list_t& input, msg_list
 // Copies the input into *result in order, the first head of them when head_first.
 int take_input(const pick_call_t& call, const msg_list_t& input, msg_list_t* result) {
     int taken = 0;
-    for (int n = 0; n < folder_state.msg_cnt; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt(); ++n) {
         if (!input.test(index(n))) continue;
         if (call.head_first && call.head != -1 && taken >= call.head) break;
         result->set(index(n));
@@ -322,7 +322,7 @@ int take_input(const pick_call_t& call, const msg_list_t& input, msg_list_t* res
 
 // Keeps the last keep members of *result.
 void keep_last(int keep, int members, msg_list_t* result) {
-    for (int n = 0; n < folder_state.msg_cnt && members > keep; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt() && members > keep; ++n) {
         if (!result->test(index(n))) continue;
         result->reset(index(n));
         --members;
@@ -332,7 +332,7 @@ void keep_last(int keep, int members, msg_list_t* result) {
 // Keeps the first keep members of *result.
 void keep_first(int keep, msg_list_t* result) {
     int kept = 0;
-    for (int n = 0; n < folder_state.msg_cnt; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt(); ++n) {
         if (!result->test(index(n))) continue;
         if (kept < keep)
             ++kept;
@@ -344,7 +344,7 @@ void keep_first(int keep, msg_list_t* result) {
 // Options, the search and the counts: the number of messages left in *result, or -1.
 int find_messages(const argv_t& argv, bool ukdate, bool piped, bool verbose,
                   msg_list_t* input, msg_list_t* result) {
-    if (folder_state.msg_cnt == 0) {
+    if (folder_state.msg_cnt() == 0) {
         print("No Messages.\n");
         return -1;
     }
@@ -370,7 +370,7 @@ int find_messages(const argv_t& argv, bool ukdate, bool piped, bool verbose,
     if (!searching) {
         found = take_input(call, *input, result);
     } else {
-        int limit = call.head_first ? call.head : folder_state.msg_cnt;
+        int limit = call.head_first ? call.head : folder_state.msg_cnt();
         found = search(limit, call, *input, result);
         if (found < 0) return -1;
     }
@@ -447,12 +447,12 @@ int pick_cmd(int argc, argv_t& argv, msg_list_t* list) {
     if (piped) {
         input = *list;
     } else {
-        for (int n = 0; n < folder_state.msg_cnt; ++n) input.set(index(n));
+        for (int n = 0; n < folder_state.msg_cnt(); ++n) input.set(index(n));
     }
     msg_list_t result;
     const bool verbose = !quiet_about_pick() && !to_pipe;
     if (find_messages(argv, ukdate, piped, verbose, &input, &result) < 0) return -1;
-    for (int n = 0; n < folder_state.msg_cnt; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt(); ++n) {
         if (!result.test(index(n))) {
             list->reset(index(n));
             continue;

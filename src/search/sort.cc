@@ -16,7 +16,7 @@ std::size_t index(int n) { return static_cast<std::size_t>(n); }
 
 // The first run of consecutive messages in the piped list, or the whole table.
 void choose_range(const msg_list_t* list, int* first, int* count) {
-    const int msg_cnt = folder_state.msg_cnt;
+    const int msg_cnt = folder_state.msg_cnt();
     if (!list || !(core_state.glob_flags & IS_PIPE)) {
         *first = 0;
         *count = msg_cnt;
@@ -80,7 +80,7 @@ bool sort_range(int first, int count, const sort_spec_t& spec) {
 }
 
 void make_current_at(std::int64_t offset) {
-    for (int n = 0; n < folder_state.msg_cnt; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt(); ++n) {
         if (folder_state.msg[index(n)].m_offset != offset) continue;
         set_current_msg(n);
         return;
@@ -115,12 +115,12 @@ int sort_cmd(int argc, argv_t& argv, msg_list_t* list) {
     if (argc > 1) words = std::span<const std::string>(argv).subspan(1);
     std::optional<sort_spec_t> spec = read_sort_keys(words);
     if (!spec) return cmd_help_for("sort");
-    if (folder_state.msg_cnt < 2) {
+    if (folder_state.msg_cnt() < 2) {
         print("Not enough messages to sort.\n");
         return -1;
     }
     const int cur = folder_state.current_msg;
-    const bool had_current = cur >= 0 && cur < folder_state.msg_cnt;
+    const bool had_current = cur >= 0 && cur < folder_state.msg_cnt();
     const std::int64_t current_offset = had_current ? folder_state.msg[index(cur)].m_offset : 0;
     {
         flags_guard_t ignoring(IGN_SIGS);

@@ -50,7 +50,7 @@ std::string join_from(const argv_t& argv, std::size_t from) {
 // words). *next receives the word to go on with; false after a message.
 bool take_include_list(const argv_t& argv, std::size_t i, std::size_t j, msg_list_t* list,
                        std::size_t* next, bool* word_done) {
-    if (folder_state.msg_cnt <= 0) {
+    if (folder_state.msg_cnt() <= 0) {
         print("No message to include!\n");
         return false;
     }
@@ -333,7 +333,7 @@ std::uint32_t inclusion_flags(std::uint32_t how, bool escape_forward) {
 void include_msgs(const msg_list_t& list, std::uint32_t copy_flags, bool forward_markers,
                   const char* verb, bool blank_after) {
     std::FILE* out = send_state.letter_fp.get();
-    for (int n = 0; n < folder_state.msg_cnt; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt(); ++n) {
         if (!list.test(static_cast<std::size_t>(n))) continue;
         std::string from = forward_markers ? reply_to(n, false) : "";
         if (forward_markers) std::fputs(("--- Forwarded mail from " + from + "\n\n").c_str(), out);
@@ -493,7 +493,7 @@ int mail_someone(const std::string& to, const std::string& subject, const std::s
     if (flag(REDIRECT)) return send_redirected();
     if (!send_state.headers_file) ask_headers();
     if ((send_state.send_flags & FORWARD) && (send_state.send_flags & SEND_NOW)) {
-        for (int n = 0; n < folder_state.msg_cnt; ++n) {
+        for (int n = 0; n < folder_state.msg_cnt(); ++n) {
             if (!list.test(static_cast<std::size_t>(n))) continue;
             msg_list_t one;
             one.set(static_cast<std::size_t>(n));

@@ -44,7 +44,7 @@ void gather_reply(const msg_list_t& list, bool all, const std::optional<std::str
     auto exceeded = [](int n) {
         print("# recipients exceeded at msg " + std::to_string(n + 1) + "\n");
     };
-    for (int n = 0; n < folder_state.msg_cnt; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt(); ++n) {
         if (!list.test(static_cast<std::size_t>(n))) continue;
         bool cut = false;
         // Names as the reader saw them; sending encodes them again.
@@ -100,7 +100,7 @@ int respond(int argc, argv_t& argv, msg_list_t* list) {
     mail_argv.insert(mail_argv.end(), argv.begin() + 1 + used, argv.end());
 
     int first = -1;
-    for (int n = 0; n < folder_state.msg_cnt && first < 0; ++n)
+    for (int n = 0; n < folder_state.msg_cnt() && first < 0; ++n)
         if (list->test(static_cast<std::size_t>(n))) first = n;
     if (first < 0) {
         set_current_msg(before);
@@ -108,7 +108,7 @@ int respond(int argc, argv_t& argv, msg_list_t* list) {
     }
     set_current_msg(first);
     if (do_mail(static_cast<int>(mail_argv.size()), mail_argv, list) < 0) return -1;
-    for (int n = 0; n < folder_state.msg_cnt; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt(); ++n) {
         if (!kept.test(static_cast<std::size_t>(n))) continue;
         (void)set_msg_flags(n, REPLIED);
     }

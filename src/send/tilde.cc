@@ -202,7 +202,7 @@ int pipe_escape(char, const std::string& arg) {
 }
 
 int include_escape(char key, const std::string& arg) {
-    if (folder_state.msg_cnt <= 0) {
+    if (folder_state.msg_cnt() <= 0) {
         print("No messages.\n");
         return GO_ON;
     }

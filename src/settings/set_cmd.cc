@@ -48,7 +48,7 @@ int unset_names(const std::string& base, name_list& list, const argv_t& argv) {
 // incoming list as its value.
 void set_from_pipe(const std::string& word, const msg_list_t* list) {
     std::string name = word.substr(0, word.find('='));
-    std::string text = list ? list_to_str(*list, folder_state.msg_cnt) : std::string();
+    std::string text = list ? list_to_str(*list, folder_state.msg_cnt()) : std::string();
     if (text.empty() && !is_set(name)) return;
     (void)var_set(settings_state.set_list, {name, "=", text});
 }

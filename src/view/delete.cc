@@ -28,7 +28,7 @@ std::span<const std::string> arguments(const argv_t& argv) {
 
 bool is_listed_current(const msg_list_t& list) {
     int cur = folder_state.current_msg;
-    return cur >= 0 && cur < folder_state.msg_cnt && list.test(static_cast<std::size_t>(cur));
+    return cur >= 0 && cur < folder_state.msg_cnt() && list.test(static_cast<std::size_t>(cur));
 }
 
 // After the current message was deleted: the next one is shown, or, when there is none,
@@ -57,7 +57,7 @@ int delete_cmd(int argc, argv_t& argv, msg_list_t* list) {
     if (get_msg_list(arguments(argv), list) < 0) return -1;
     delete_mode_t mode = delete_mode(argv.empty() ? std::string() : argv[0]);
     bool undeleting = mode == delete_mode_t::undel;
-    for (int n = 0; n < folder_state.msg_cnt; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt(); ++n) {
         if (!list->test(static_cast<std::size_t>(n))) continue;
         const std::uint32_t bit = DELETE;
         (void)set_msg_flags(n, undeleting ? 0 : bit, undeleting ? bit : 0);
@@ -80,7 +80,7 @@ int preserve_cmd(int argc, argv_t& argv, msg_list_t* list) {
     if (!list) list = &own;
     if (get_msg_list(arguments(argv), list) < 0) return -1;
     bool wanted = !(argv.size() > 0 && argv[0].rfind("un", 0) == 0);
-    for (int n = 0; n < folder_state.msg_cnt; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt(); ++n) {
         if (!list->test(static_cast<std::size_t>(n))) continue;
         const std::uint32_t bit = PRESERVE;
         (void)mark_msg(n, wanted ? bit : 0, wanted ? 0 : bit);

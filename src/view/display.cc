@@ -15,7 +15,7 @@
 namespace pelm {
 namespace {
 
-bool valid_msg(int n) { return n >= 0 && n < folder_state.msg_cnt; }
+bool valid_msg(int n) { return n >= 0 && n < folder_state.msg_cnt(); }
 
 bool skipped(int n) { return (folder_state.msg[n].m_flags & (DELETE | SAVED)) != 0; }
 
@@ -49,7 +49,7 @@ int step_back(int c) {
 // Forward from c (which may be just past the last message). With wrap set the search goes
 // on from the first message, once round at most. -1 past the last one.
 int step_forward(int c, bool skip) {
-    const int cnt = folder_state.msg_cnt;
+    const int cnt = folder_state.msg_cnt();
     const bool wrap = is_set("wrap");
     if (c >= cnt && wrap) c = 0;
     if (skip) {
@@ -70,7 +70,7 @@ int step_forward(int c, bool skip) {
 // Without a list: the message the name asks for becomes the list. -1 at either end.
 int move_current(const std::string& name, msg_list_t* list) {
     const bool pipe = (core_state.glob_flags & IS_PIPE) != 0;
-    int c = std::clamp(folder_state.current_msg, 0, folder_state.msg_cnt);
+    int c = std::clamp(folder_state.current_msg, 0, folder_state.msg_cnt());
     if (!pipe && valid_msg(c)) list->reset(static_cast<std::size_t>(c));
     const bool next_name = name.empty() || name[0] == 'n';
     if ((next_name || name[0] == '+') && valid_msg(c) &&
@@ -99,7 +99,7 @@ int show_paged(int n, std::uint32_t flags, const std::optional<std::string>& pag
 
 void show_list(const msg_list_t& list, std::uint32_t flags) {
     bool any = false;
-    for (int i = 0; i < folder_state.msg_cnt; ++i) {
+    for (int i = 0; i < folder_state.msg_cnt(); ++i) {
         if (!list.test(static_cast<std::size_t>(i))) continue;
         any = true;
         set_current_msg(i);
@@ -139,7 +139,7 @@ int readmsg(int argc, argv_t& argv, msg_list_t* list) {
         print("Not while you're in the editor, you don't.\n");
         return -1;
     }
-    if (folder_state.msg_cnt <= 0) {
+    if (folder_state.msg_cnt() <= 0) {
         print("No messages.\n");
         return -1;
     }

@@ -97,9 +97,9 @@ int flags_cmd(int argc, argv_t& argv, msg_list_t* list) {
         }
     }
     if (!listed && !(core_state.glob_flags & IS_PIPE) && folder_state.current_msg >= 0 &&
-        folder_state.current_msg < folder_state.msg_cnt)
+        folder_state.current_msg < folder_state.msg_cnt())
         list->set(folder_state.current_msg);
-    for (int n = 0; n < folder_state.msg_cnt; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt(); ++n) {
         if (!list->test(n)) continue;
         if (word.bits != 0)
             apply(n, word);

@@ -109,7 +109,7 @@ int select_by_flags(std::string_view letters, msg_list_t* list) {
     if (debug) print("choosing messages with flags: " + flags_text(*selection_bits(chosen)) + "\n");
     bool piped = core_state.glob_flags & IS_PIPE;
     listing_t listing;
-    for (int i = 0; i < folder_state.msg_cnt; ++i) {
+    for (int i = 0; i < folder_state.msg_cnt(); ++i) {
         if (piped && !list->test(i)) continue;
         std::uint32_t f = folder_state.msg[i].m_flags;
         if (selected(chosen, f)) {
@@ -143,14 +143,14 @@ int remembered_start(bool has_arg, int screen) {
     if (cur < screen_entry(0) || cur > screen_entry(st.last_screen_size - 1) ||
         (screen != st.last_screen_size && std::abs(cur - st.hdr_start) > screen))
         return cur;
-    if (has_arg && st.hdr_start < folder_state.msg_cnt) return st.hdr_start;
-    return screen_entry(0) >= folder_state.msg_cnt ? cur : screen_entry(0);
+    if (has_arg && st.hdr_start < folder_state.msg_cnt()) return st.hdr_start;
+    return screen_entry(0) >= folder_state.msg_cnt() ? cur : screen_entry(0);
 }
 
 // A full screen of visible messages from hdr_start, reaching back when the end is near.
 int forward_start(int hdr_start, int screen, bool (*visible)(int)) {
     int count = 0;
-    for (int i = hdr_start; i < folder_state.msg_cnt && count < screen; ++i)
+    for (int i = hdr_start; i < folder_state.msg_cnt() && count < screen; ++i)
         if (visible(i)) ++count;
     if (count >= screen) return hdr_start;
     int start = hdr_start;
@@ -183,7 +183,7 @@ void list_from(int start, int screen, bool skip_deleted, msg_list_t* list) {
     listing_t listing;
     int line = 0;
     int i = start;
-    for (; i < folder_state.msg_cnt && line < screen; ++i) {
+    for (; i < folder_state.msg_cnt() && line < screen; ++i) {
         if (skip_deleted && !undeleted(i)) continue;
         st.last_screen[line++] = i;
         list->set(i);
@@ -193,14 +193,14 @@ void list_from(int start, int screen, bool skip_deleted, msg_list_t* list) {
             break;
         }
     }
-    if (i >= folder_state.msg_cnt)
+    if (i >= folder_state.msg_cnt())
         std::fill(st.last_screen.begin() + line, st.last_screen.begin() + screen,
-                  folder_state.msg_cnt + 1);
+                  folder_state.msg_cnt() + 1);
 }
 
 void print_piped(const msg_list_t& list) {
     listing_t listing;
-    for (int i = 0; i < folder_state.msg_cnt; ++i) {
+    for (int i = 0; i < folder_state.msg_cnt(); ++i) {
         if (!list.test(i)) continue;
         listing.show(i);
         if (interrupted()) break;
@@ -216,7 +216,7 @@ int headers_cmd(int argc, argv_t& argv, msg_list_t* list) {
     const bool has_arg = argc > 1;
     const std::string arg = has_arg ? argv[1] : "";
     if (arg == "-?") return cmd_help_for("headers");
-    if (folder_state.msg_cnt == 0) return 0;
+    if (folder_state.msg_cnt() == 0) return 0;
     if (!name.empty() && name[0] == ':') return select_by_flags(std::string_view(name).substr(1), list);
     if (!arg.empty() && arg[0] == ':') return select_by_flags(std::string_view(arg).substr(1), list);
     if (arg.starts_with("-H:")) return select_by_flags(std::string_view(arg).substr(3), list);
@@ -224,7 +224,7 @@ int headers_cmd(int argc, argv_t& argv, msg_list_t* list) {
     interrupt_note_guard_t note;
     headers_state_t& st = headers_state;
     const int screen = settings_state.screen;
-    const int msg_cnt = folder_state.msg_cnt;
+    const int msg_cnt = folder_state.msg_cnt();
     direction_t direction = direction_t::forwards;
     if (name == "z-" || (has_arg && arg == "-")) {
         st.hdr_start = std::max(screen_entry(0), 0);

@@ -263,7 +263,7 @@ bool copy_one(save_run_t& run, int n) {
 }
 
 void walk(save_run_t& run, const msg_list_t& list) {
-    for (int n = 0; n < folder_state.msg_cnt; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt(); ++n) {
         if (!list.test(static_cast<std::size_t>(n))) continue;
         if (spread(run) && !run.out && !open_file_for(run, n)) {
             if (one_file_each(run)) continue;

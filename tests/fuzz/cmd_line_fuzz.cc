@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_words(mk_argv(line, true));
 
     (void)format_prompt(line);
-    for (int n = 0; n < folder_state.msg_cnt; ++n)
+    for (int n = 0; n < folder_state.msg_cnt(); ++n)
         for (int mode : {0, 1})
             if (format_hdr(n, line, mode).size() > SUMMARY_MAX) std::abort();
     return 0;

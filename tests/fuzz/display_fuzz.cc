@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core_state.login_name = "user";
     choose_settings(data[0]);
     const std::string text = fuzz::slurp(fuzz::working_copy());
-    for (int n = 0; n < folder_state.msg_cnt; ++n) {
+    for (int n = 0; n < folder_state.msg_cnt(); ++n) {
         folder_state.current_msg = n;
         if (hdr_line(n).size() > SUMMARY_MAX) __builtin_trap();
         if (format_hdr(n, EVERY_DIRECTIVE, 1).size() > SUMMARY_MAX) __builtin_trap();

@@ -19,7 +19,7 @@ std::optional<std::string> load_bytes(const std::string& bytes) {
     if (!fuzz::load_bytes(bytes)) return std::nullopt;
     const std::string text = fuzz::slurp(fuzz::working_copy());
     std::int64_t at = 0;
-    for (int i = 0; i < folder_state.msg_cnt; ++i) {
+    for (int i = 0; i < folder_state.msg_cnt(); ++i) {
         const message_t& m = folder_state.msg[i];
         if (m.m_offset != at || m.m_size <= 0 || text.compare(m.m_offset, 5, "From ") != 0)
             __builtin_trap();
@@ -34,7 +34,7 @@ std::optional<std::string> load_bytes(const std::string& bytes) {
 // The message boundaries of the table just loaded.
 std::vector<std::int64_t> boundaries() {
     std::vector<std::int64_t> b;
-    for (int i = 0; i < pelm::folder_state.msg_cnt; ++i) b.push_back(pelm::folder_state.msg[i].m_offset);
+    for (int i = 0; i < pelm::folder_state.msg_cnt(); ++i) b.push_back(pelm::folder_state.msg[i].m_offset);
     return b;
 }
 
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // takes it. Read again, what it kept must split into the same messages, as a folder
     // written back and opened again does.
     std::optional<std::string> copy = load_bytes(" \n" + bytes);
-    if (!copy || pelm::folder_state.msg_cnt == 0) return 0;
-    if (!pelm::folder_state.loose || pelm::folder_state.msg_cnt >= pelm::MAXMSGS - 2) return 0;
+    if (!copy || pelm::folder_state.msg_cnt() == 0) return 0;
+    if (!pelm::folder_state.loose || pelm::folder_state.msg_cnt() >= pelm::MAXMSGS - 2) return 0;
     const std::vector<std::int64_t> first = boundaries();
     std::optional<std::string> again = load_bytes(" \n" + *copy);
     if (!again || *again != *copy || boundaries() != first) __builtin_trap();

@@ -38,7 +38,7 @@ protected:
         core_state.debug = 0;
         cmd_state = {};
         settings_state = {};
-        folder_state.msg_cnt = 0;
+        folder_state.msg.resize(1);
         folder_state.current_msg = -1;
     }
 };
@@ -110,7 +110,7 @@ TEST_F(DispatchTest, EmptyFirstStageFeedsThePipe) {
 
 // ---- Message lists as commands ----
 TEST_F(DispatchTest, MessageListLinesDisplayOrFeedThePipe) {
-    folder_state.msg_cnt = 5;
+    folder_state.msg.resize(6);
     folder_state.current_msg = 0;
     EXPECT_EQ(run("3").result, 0);
     EXPECT_EQ(folder_state.current_msg, 2);

@@ -52,7 +52,7 @@ protected:
         core_state = {};
         cmd_state = {};
         settings_state = {};
-        folder_state.msg_cnt = 0;
+        folder_state.msg.resize(1);
         folder_state.current_msg = -1;
         set_var("x", "/usr/spool/mail");
         set_var("p", "c:\\users\\ann\\mbox");

@@ -331,12 +331,12 @@ protected:
     void SetUp() override {
         core_state.glob_flags = 0;
         settings_state = {};
-        folder_state.msg_cnt = 5;
+        folder_state.msg.resize(6);
         folder_state.current_msg = 1;
         for (auto& m : folder_state.msg) m.m_flags = 0;
     }
     void TearDown() override {
-        folder_state.msg_cnt = 0;
+        folder_state.msg.resize(1);
         folder_state.current_msg = -1;
         core_state.glob_flags = 0;
         settings_state = {};
@@ -392,7 +392,7 @@ TEST_F(FolderListTest, NextMsg) {
         EXPECT_EQ(next_msg(), row.result);
         EXPECT_EQ(folder_state.current_msg, row.result);
     }
-    folder_state.msg_cnt = 0;
+    folder_state.msg.resize(1);
     folder_state.current_msg = -1;
     EXPECT_EQ(next_msg(), 0);
     EXPECT_EQ(folder_state.current_msg, 0);

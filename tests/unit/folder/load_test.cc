@@ -100,7 +100,7 @@ protected:
         const std::string copy = working_copy();
         std::int64_t at = start;
         int lines = 0;
-        for (int i = 0; i < folder_state.msg_cnt; ++i) {
+        for (int i = 0; i < folder_state.msg_cnt(); ++i) {
             const message_t& m = folder_state.msg[i];
             EXPECT_EQ(m.m_offset, at) << "message " << i + 1;
             EXPECT_EQ(copy.compare(m.m_offset, 5, "From "), 0) << "message " << i + 1;
@@ -155,7 +155,7 @@ TEST_F(Load, WorkingCopyHoldsTheFolderAndRecordsTileIt) {
         std::string printed;
         EXPECT_EQ(load(row.text, &printed), 1);
         EXPECT_EQ(printed, "");
-        EXPECT_EQ(folder_state.msg_cnt, row.messages);
+        EXPECT_EQ(folder_state.msg_cnt(), row.messages);
         EXPECT_EQ(working_copy(), row.text);
         expect_tiling();
     }
@@ -191,7 +191,7 @@ TEST_F(Load, GeneratedFoldersRoundTrip) {
             }
         }
         EXPECT_EQ(load(text), 1);
-        EXPECT_EQ(folder_state.msg_cnt, messages) << "round " << round;
+        EXPECT_EQ(folder_state.msg_cnt(), messages) << "round " << round;
         EXPECT_EQ(working_copy(), text) << "round " << round;
         expect_tiling();
     }
@@ -218,7 +218,7 @@ TEST_F(Load, NotAFolder) {
         std::string printed;
         EXPECT_EQ(load(row.text, &printed), 0);
         EXPECT_EQ(printed, "\"" + folder() + "\" does not seem to be a folder\n");
-        EXPECT_EQ(folder_state.msg_cnt, 0);
+        EXPECT_EQ(folder_state.msg_cnt(), 0);
     }
 }
 
@@ -248,7 +248,7 @@ TEST_F(Load, LooseReadingFindsTheMessagesAndKeepsWhatCameBefore) {
         reset();
         std::string printed;
         ASSERT_EQ(load(row.before + row.messages, &printed), 1) << printed;
-        EXPECT_EQ(folder_state.msg_cnt, row.count);
+        EXPECT_EQ(folder_state.msg_cnt(), row.count);
         EXPECT_TRUE(folder_state.loose);
         EXPECT_EQ(folder_state.loose_loaded, row.count);
         EXPECT_EQ(folder_state.preamble, row.before);
@@ -260,7 +260,7 @@ TEST_F(Load, LooseReadingFindsTheMessagesAndKeepsWhatCameBefore) {
 TEST_F(Load, StrictFolderStaysStrict) {
     const std::string text = message("", "a\n\nFrom the archive\nX-Quoted: y\n");
     ASSERT_EQ(load(text), 1);
-    EXPECT_EQ(folder_state.msg_cnt, 1);
+    EXPECT_EQ(folder_state.msg_cnt(), 1);
     EXPECT_FALSE(folder_state.loose);
     EXPECT_EQ(folder_state.loose_loaded, -1);
 }
@@ -269,7 +269,7 @@ TEST_F(Load, LooseSeparatorDates) {
     ASSERT_EQ(load("From alice at example.com  Wed Dec  1 08:26:40 2010\nSubject: a\n\n"
                    "\nFrom B\nDate: Thu, 2 Dec 2010 10:00:00 +0000\n\n"),
               1);
-    ASSERT_EQ(folder_state.msg_cnt, 2);
+    ASSERT_EQ(folder_state.msg_cnt(), 2);
     EXPECT_EQ(folder_state.msg[0].m_date_recv, "1291191960WedUTC");
     EXPECT_EQ(folder_state.msg[0].m_date_sent, "1291191960WedUTC");
     EXPECT_EQ(folder_state.msg[1].m_date_recv, "1291284000Thu+0000");
@@ -282,7 +282,7 @@ TEST_F(Load, LooseNewMailIsReadLoosely) {
     ASSERT_EQ(load(first), 1);
     spill(folder(), first + "From B\nSubject: b\n\ny\n");
     ASSERT_EQ(load_path(folder(), LOAD_APPEND, nullptr), 1);
-    EXPECT_EQ(folder_state.msg_cnt, 2);
+    EXPECT_EQ(folder_state.msg_cnt(), 2);
     EXPECT_EQ(folder_state.loose_loaded, 1);
     expect_tiling();
 }
@@ -355,7 +355,7 @@ TEST_F(Load, BodyLinesCountAsTheLineBufferReadsThem) {
         reset();
         const std::string text = message("", row.body) + message("", "b\n");
         ASSERT_EQ(load(text), 1);
-        ASSERT_EQ(folder_state.msg_cnt, 2);
+        ASSERT_EQ(folder_state.msg_cnt(), 2);
         EXPECT_EQ(folder_state.msg[0].m_lines, 2 + row.lines) << row.body.size();
         EXPECT_EQ(folder_state.msg[1].m_lines, 3);
         EXPECT_EQ(working_copy(), text);
@@ -382,7 +382,7 @@ TEST_F(Load, SeparatorTextInsideALongLineDoesNotSplit) {
     const std::string line = std::string(511, 'a') + sep;
     const std::string text = message("", line + "after\n");
     ASSERT_EQ(load(text), 1);
-    EXPECT_EQ(folder_state.msg_cnt, 1);
+    EXPECT_EQ(folder_state.msg_cnt(), 1);
     EXPECT_EQ(working_copy(), text);
 }
 
@@ -421,7 +421,7 @@ TEST_F(Load, ReadOnlyKeepsForwardLinesAndReadsInPlace) {
     core_state.glob_flags |= READ_ONLY;
     ASSERT_EQ(load(text), 1);
     EXPECT_EQ(working_copy(), "");
-    ASSERT_EQ(folder_state.msg_cnt, 2);
+    ASSERT_EQ(folder_state.msg_cnt(), 2);
     EXPECT_EQ(folder_state.msg[0].m_offset, 0);
     EXPECT_EQ(folder_state.msg[1].m_offset, static_cast<std::int64_t>(text.size() - std::string(sep).size() - 3));
     EXPECT_EQ(folder_state.msg[1].m_offset + folder_state.msg[1].m_size, static_cast<std::int64_t>(text.size()));
@@ -436,7 +436,7 @@ TEST_F(Load, ReplaceKeepsOneMessageWithQuotedSeparators) {
     core_state.glob_flags &= ~DO_UPDATE;
     std::string printed;
     ASSERT_EQ(load_path(edited, LOAD_REPLACE, &printed, nullptr, 0), 1);
-    EXPECT_EQ(folder_state.msg_cnt, 2);
+    EXPECT_EQ(folder_state.msg_cnt(), 2);
     EXPECT_TRUE(core_state.glob_flags & DO_UPDATE);
     ASSERT_TRUE(msg_get(0, 512));
     const message_t& m = folder_state.msg[0];
@@ -465,7 +465,7 @@ TEST_F(Load, MergeAddsAfterTheLastRecordAndListsThem) {
     spill(other, message("", "b\n") + message("", "c\n"));
     msg_list_t list;
     ASSERT_EQ(load_path(other, LOAD_MERGE, nullptr, &list), 1);
-    EXPECT_EQ(folder_state.msg_cnt, 3);
+    EXPECT_EQ(folder_state.msg_cnt(), 3);
     EXPECT_EQ(list.to_string().substr(list.size() - 3), "110");
     EXPECT_TRUE(core_state.glob_flags & DO_UPDATE);
     expect_tiling();
@@ -489,7 +489,7 @@ TEST_F(Load, MergeOfANonFolderSaysSo) {
     std::string printed;
     EXPECT_EQ(load_path(other, LOAD_MERGE, &printed), 0);
     EXPECT_EQ(printed, "\"" + other + "\" does not seem to be a folder\n");
-    EXPECT_EQ(folder_state.msg_cnt, 1);
+    EXPECT_EQ(folder_state.msg_cnt(), 1);
 }
 
 TEST_F(Load, NewMailContinuesFromTheSentinel) {
@@ -498,7 +498,7 @@ TEST_F(Load, NewMailContinuesFromTheSentinel) {
     EXPECT_EQ(folder_state.msg[1].m_offset, static_cast<std::int64_t>(first.size()));
     spill(folder(), first + message("", "b\n"));
     ASSERT_EQ(load_path(folder(), LOAD_APPEND, nullptr), 1);
-    EXPECT_EQ(folder_state.msg_cnt, 2);
+    EXPECT_EQ(folder_state.msg_cnt(), 2);
     EXPECT_EQ(working_copy(), first + message("", "b\n"));
     expect_tiling();
 }
@@ -507,14 +507,14 @@ TEST_F(Load, NewMailAtTheLimitKeepsWhatWasLoaded) {
     std::string text;
     for (int i = 0; i < 499; ++i) text += message("", "x\n");
     ASSERT_EQ(load(text), 1);
-    ASSERT_EQ(folder_state.msg_cnt, 499);
+    ASSERT_EQ(folder_state.msg_cnt(), 499);
     spill(folder(), text + message("", "new\n"));
     std::string printed;
     EXPECT_EQ(load_path(folder(), LOAD_APPEND, &printed), 1);
     EXPECT_EQ(printed,
               "WARNING: exceeded 499 messages.\nNot all messages have been loaded.\n"
               "Using read-only mode.\n");
-    EXPECT_EQ(folder_state.msg_cnt, 499);
+    EXPECT_EQ(folder_state.msg_cnt(), 499);
     EXPECT_TRUE(core_state.glob_flags & READ_ONLY);
     // The message that did not fit is where new mail would be read from.
     EXPECT_EQ(folder_state.msg[499].m_offset, static_cast<std::int64_t>(text.size()));
@@ -539,7 +539,7 @@ TEST_F(Load, UnopenableWorkingCopyChangesNothing) {
     std::string printed;
     EXPECT_EQ(load_path(other, LOAD_MERGE, &printed), -1);
     EXPECT_EQ(printed, "Unable to open " + dir_.string() + " for appending: Is a directory\n");
-    EXPECT_EQ(folder_state.msg_cnt, 1);
+    EXPECT_EQ(folder_state.msg_cnt(), 1);
     EXPECT_EQ(msg_get(0, 512).value_or(""), sep);
     EXPECT_EQ(header_field(0, "subject").value_or(""), "a");
 }
@@ -552,7 +552,7 @@ TEST_F(Load, WriteErrorOnTheWorkingCopy) {
     std::string printed;
     EXPECT_EQ(load(message("", "a\n") + message("", "b\n"), &printed), 0);
     EXPECT_EQ(printed, "/dev/full: No space left on device\nUsing read-only mode.\n");
-    EXPECT_EQ(folder_state.msg_cnt, 0);
+    EXPECT_EQ(folder_state.msg_cnt(), 0);
     EXPECT_EQ(folder_state.msg[0].m_offset, 0);
     EXPECT_TRUE(core_state.glob_flags & READ_ONLY);
 }
@@ -646,7 +646,7 @@ TEST_F(Load, FolderCommandRefusals) {
     core_state.tempfile_name.clear();
     EXPECT_EQ(run_folder_cmd({"fo", folder()}, &printed), -1);
     EXPECT_EQ(printed, "You can't use the fo command in init files.\n");
-    EXPECT_EQ(folder_state.msg_cnt, 0);
+    EXPECT_EQ(folder_state.msg_cnt(), 0);
 }
 
 TEST_F(Load, FolderWithoutWritePermissionOpensReadOnly) {

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         settings_state = {};
         core_state = {};
-        folder_state.msg_cnt = 0;
+        folder_state.msg.resize(1);
         core_state.prog_name = "pelm";
         list.reset();
     }
@@ -155,7 +155,7 @@ TEST_F(SetCmdTest, PipedListBecomesTheValue) {
     for (const pipe_row_t& row : rows) {
         SetUp();
         SCOPED_TRACE(row.text);
-        folder_state.msg_cnt = row.msg_cnt;
+        folder_state.msg.resize(static_cast<std::size_t>(row.msg_cnt) + 1);
         for (int m : row.members) list.set(m);
         core_state.glob_flags |= IS_PIPE;
         EXPECT_EQ(run({"set", "found=ignored", "more"}), 0);
@@ -165,7 +165,7 @@ TEST_F(SetCmdTest, PipedListBecomesTheValue) {
 }
 
 TEST_F(SetCmdTest, EmptyPipedList) {
-    folder_state.msg_cnt = 4;
+    folder_state.msg.resize(5);
     core_state.glob_flags |= IS_PIPE;
     EXPECT_EQ(run({"set", "found"}), 0);
     EXPECT_FALSE(get_var("found"));  // nothing to say, nothing set
@@ -178,7 +178,7 @@ TEST_F(SetCmdTest, EmptyPipedList) {
 }
 
 TEST_F(SetCmdTest, PipeRefusals) {
-    folder_state.msg_cnt = 2;
+    folder_state.msg.resize(3);
     list.set(0);
     core_state.glob_flags |= IS_PIPE;
     EXPECT_EQ(run({"ignore", "received"}), -1);

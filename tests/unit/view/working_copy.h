@@ -30,11 +30,11 @@ protected:
         core_state = {};
         core_state.login_name = "joe";
         settings_state = {};
-        folder_state.msg_cnt = 0;
+        folder_state.msg.resize(1);
     }
     void TearDown() override {
         folder_state.tmpf = platform::file_t();
-        folder_state.msg_cnt = 0;
+        folder_state.msg.resize(1);
         settings_state = {};
         core_state = {};
     }
@@ -43,6 +43,7 @@ protected:
     void load(const std::vector<std::string>& messages) {
         std::string text;
         std::string date = parse_date(WORKING_COPY_SENT, 0, 0).value_or(NO_DATE);
+        folder_state.msg.resize(messages.size() + 1);
         for (std::size_t i = 0; i < messages.size(); ++i) {
             message_t& m = folder_state.msg[i];
             m = {};
@@ -60,7 +61,6 @@ protected:
         std::fclose(f);
         folder_state.tmpf = platform::open_stream(path, "r");
         ASSERT_TRUE(folder_state.tmpf);
-        folder_state.msg_cnt = static_cast<int>(messages.size());
         folder_state.current_msg = 0;
     }
 };
