@@ -1,9 +1,12 @@
 #include "folder/folder_state.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <string>
 #include <utility>
+
+#include "settings/settings.h"
 
 namespace pelm {
 
@@ -19,6 +22,37 @@ void clear_msg_table() {
     // The next load decides the reading again.
     folder_state.loose = false;
     folder_state.preamble.clear();
+}
+
+int msg_limit_for(const std::optional<std::string>& value) {
+    if (!value || value->empty()) return MAXMSGS;
+    long long n = 0;
+    for (char c : *value) {
+        if (c < '0' || c > '9') return MAXMSGS;
+        if (n < NO_MSG_LIMIT) n = n * 10 + (c - '0');
+    }
+    if (n == 0 || n >= NO_MSG_LIMIT) return NO_MSG_LIMIT;
+    return n > MAXMSGS ? static_cast<int>(n) : MAXMSGS;
+}
+
+void choose_msg_limit() {
+    folder_state.msg_limit = msg_limit_for(get_var("msg_limit"));
+    // Lists made from now on cover the table as far as the limit (or as it grows).
+    msg_list_width = folder_state.msg_limit == NO_MSG_LIMIT
+                         ? std::max(MAXMSGS, static_cast<int>(folder_state.msg.size()) - 1)
+                         : folder_state.msg_limit;
+}
+
+void reserve_msgs(int n) {
+    std::vector<message_t>& msg = folder_state.msg;
+    const std::size_t need = static_cast<std::size_t>(n) + 1;
+    if (msg.size() >= need) return;
+    std::size_t want = std::max(need, msg.size() * 2);
+    if (folder_state.msg_limit != NO_MSG_LIMIT)
+        want = std::min(want, std::max(need, static_cast<std::size_t>(folder_state.msg_limit) + 1));
+    msg.resize(want);
+    if (static_cast<std::size_t>(msg_list_width) < want - 1)
+        msg_list_width = static_cast<int>(want - 1);
 }
 
 void set_current_msg(int n) { folder_state.current_msg = n; }

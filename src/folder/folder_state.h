@@ -3,7 +3,7 @@
 // msg_get, header_field and copy_msg.
 #pragma once
 
-#include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +29,9 @@ enum : std::uint32_t {
     STRICT_FROM = 0x00200000,
 };
 
+// msg_limit when the variable lifts the limit: past any count a load can reach.
+inline constexpr int NO_MSG_LIMIT = 1 << 30;
+
 inline constexpr const char* NO_DATE = "0000000000XXX";
 
 // One message of the table.
@@ -51,8 +54,13 @@ struct folder_file_t {
 };
 
 struct folder_state_t {
-    std::array<message_t, MAXMSGS + 1> msg;  // the table; msg[msg_cnt] is the sentinel
+    // The table; msg[msg_cnt] is the sentinel. It holds at least MAXMSGS + 1 records and
+    // grows through reserve_msgs as a load needs more, up to msg_limit.
+    std::vector<message_t> msg = std::vector<message_t>(MAXMSGS + 1);
     int msg_cnt = 0;                         // records in use
+    // The table's size, sentinel included, chosen from the msg_limit variable when a
+    // folder is opened: MAXMSGS by default, NO_MSG_LIMIT when lifted.
+    int msg_limit = MAXMSGS;
     int current_msg = -1;                    // index of the current message, -1 when empty
     platform::file_t tmpf;                   // the working copy (or the folder, read-only)
     int last_msg_cnt = 0;                    // messages the user has been told about
@@ -76,6 +84,17 @@ extern folder_state_t folder_state;
 // Empties the table before a folder is loaded: every date released, no records, the
 // sentinel at the start of the folder, and no reading chosen yet.
 void clear_msg_table();
+
+// Reads the msg_limit variable into folder_state.msg_limit: a number above MAXMSGS is the
+// table's size, 0 lifts the limit, anything else (unset, smaller, text) is MAXMSGS. Called
+// when a folder is opened; its new mail, merges and updates keep the choice.
+void choose_msg_limit();
+// The table's size for a value of msg_limit (none: unset).
+int msg_limit_for(const std::optional<std::string>& value);
+
+// Makes sure that records 0 .. n exist (n below msg_limit), so that n messages and their
+// sentinel fit; grows the table geometrically and widens new message lists to match.
+void reserve_msgs(int n);
 
 // Makes message index n the current message (-1: none). Other subsystems move the
 // current message only through here.
