@@ -134,7 +134,7 @@ void trace_freeing(const argv_t& words) {
 
 bool current_msg_valid() {
     int n = folder_state.current_msg;
-    return n >= 0 && n < folder_state.msg_cnt() && n < MAXMSGS;
+    return n >= 0 && n < folder_state.msg_cnt();
 }
 
 int empty_command(msg_list_t* list) {
@@ -167,7 +167,7 @@ int run_as_msg_list(argv_t& argv, msg_list_t* list, int* result) {
     if (r > 0) {
         *result = 0;
         if (core_state.glob_flags & DO_PIPE) return 1;
-        for (int i = 0; i < folder_state.msg_cnt() && i < MAXMSGS; ++i) {
+        for (int i = 0; i < folder_state.msg_cnt(); ++i) {
             auto bit = static_cast<std::size_t>(i);
             if (!list->test(bit)) continue;
             set_current_msg(i);

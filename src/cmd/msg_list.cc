@@ -127,7 +127,8 @@ private:
         auto after = backquote_list(text_, pos_, &scratch, env_);
         if (!after) return step_t::fail;
         // A command run in the backquotes may have left bits past the table's end.
-        for (int i = env_.msg_cnt; i < MAXMSGS; ++i) scratch.reset(i);
+        for (std::size_t i = static_cast<std::size_t>(std::max(env_.msg_cnt, 0)); i < scratch.size(); ++i)
+            scratch.reset(i);
         if (exclude_)
             *list_ &= ~scratch;
         else
@@ -257,7 +258,7 @@ int msg_number(std::string_view word, int msg_cnt, int current_msg) {
     // Saturate: a long run of digits is simply out of range.
     long long n = 0;
     for (; i < word.size() && is_digit(word[i]); ++i)
-        if (n <= MAXMSGS) n = n * 10 + (word[i] - '0');
+        if (n <= std::max(msg_cnt, MAXMSGS)) n = n * 10 + (word[i] - '0');
     if (!negative && n > 0 && n <= msg_cnt) return static_cast<int>(n);
     if (msg_cnt > 0 && !word.empty()) {
         if (word[0] == '^') return 1;
@@ -290,7 +291,7 @@ std::optional<std::size_t> backquote_list(std::string_view text, std::size_t at,
 }
 
 std::string list_to_str(const msg_list_t& list, int msg_cnt) {
-    int cnt = std::min(msg_cnt, MAXMSGS);
+    int cnt = std::min(msg_cnt, static_cast<int>(list.size()));
     std::string out;
     for (int i = 0; i < cnt;) {
         if (!list.test(i)) {

@@ -113,7 +113,7 @@ int edit_cmd(int argc, argv_t& argv, msg_list_t* list) {
     if (get_msg_list(std::span<const std::string>(argv).subspan(1), list) < 0) return -1;
     std::string editor = editor_for(argv[0]);
     bool first = true;
-    for (int i = 0; i < folder_state.msg_cnt() && i < MAXMSGS; ++i) {
+    for (int i = 0; i < folder_state.msg_cnt(); ++i) {
         if (!list->test(static_cast<std::size_t>(i))) continue;
         if (!first) {
             answer_t a = ask(i);

@@ -69,7 +69,7 @@ int from_cmd(int argc, argv_t& argv, msg_list_t* list) {
     at += static_cast<std::size_t>(used);
     if (at < argv.size() && select_authors(join_args(argv, at), used > 0, list) < 0) return -1;
     bool first = true;
-    for (int i = 0; i < folder_state.msg_cnt() && i < MAXMSGS; ++i) {
+    for (int i = 0; i < folder_state.msg_cnt(); ++i) {
         if (!list->test(static_cast<std::size_t>(i))) continue;
         print(hdr_line(i) + "\n");
         if (mode == from_mode_t::forward || (mode == from_mode_t::back && first))

@@ -70,7 +70,7 @@ int read_options(const argv_t& argv, pipe_request_t& req, int* result) {
 }
 
 int first_listed(const msg_list_t& list) {
-    for (int i = 0; i < folder_state.msg_cnt() && i < MAXMSGS; ++i)
+    for (int i = 0; i < folder_state.msg_cnt(); ++i)
         if (list.test(static_cast<std::size_t>(i))) return i;
     return -1;
 }
@@ -79,7 +79,7 @@ void send_messages(const pipe_request_t& req, const msg_list_t& list) {
     std::optional<copy_pattern_t> pattern =
         req.pattern ? parse_copy_pattern(*req.pattern) : std::nullopt;
     bool show_deleted = is_set("show_deleted");
-    for (int i = 0; i < folder_state.msg_cnt() && i < MAXMSGS; ++i) {
+    for (int i = 0; i < folder_state.msg_cnt(); ++i) {
         if (core_state.glob_flags & WAS_INTR) break;
         if (!list.test(static_cast<std::size_t>(i))) continue;
         set_current_msg(i);

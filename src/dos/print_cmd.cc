@@ -57,7 +57,7 @@ int read_options(const argv_t& argv, print_options_t& opt) {
 // adding each index to *printed. 0, or the error number of a failed write.
 int print_messages(std::FILE* out, const msg_list_t& list, std::uint32_t flags,
                    std::vector<int>* printed) {
-    for (int i = 0; i < folder_state.msg_cnt() && i < MAXMSGS; ++i) {
+    for (int i = 0; i < folder_state.msg_cnt(); ++i) {
         if (core_state.glob_flags & WAS_INTR) break;
         if (!list.test(static_cast<std::size_t>(i))) continue;
         if (!printed->empty() && std::fputc(FORM_FEED, out) == EOF) return errno;

@@ -172,6 +172,8 @@ int reload(const folder_request_t& req, int load) {
     flags = req.read_only ? flags | READ_ONLY : flags & ~READ_ONLY;
     folder_state.folder_size = folder_state.spool_size = 0;
     folder_state.folder_file = {};
+    // An update rereads the folder with the limit it was opened with.
+    if (!req.updating) choose_msg_limit();
     clear_msg_table();
     flags &= ~CONT_PRNT;
     ign_sigs_t quiet;

@@ -1,9 +1,12 @@
 #include "folder/folder_state.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <string>
 #include <utility>
+
+#include "settings/settings.h"
 
 namespace pelm {
 
@@ -18,6 +21,29 @@ void clear_msg_table() {
     // The next load decides the reading again.
     folder_state.loose = false;
     folder_state.preamble.clear();
+}
+
+int msg_limit_for(const std::optional<std::string>& value) {
+    if (!value || value->empty()) return MAXMSGS;
+    long long n = 0;
+    for (char c : *value) {
+        if (c < '0' || c > '9') return MAXMSGS;
+        if (n < NO_MSG_LIMIT) n = n * 10 + (c - '0');
+    }
+    if (n == 0 || n >= NO_MSG_LIMIT) return NO_MSG_LIMIT;
+    return n > MAXMSGS ? static_cast<int>(n) : MAXMSGS;
+}
+
+void choose_msg_limit() {
+    folder_state.msg_limit = msg_limit_for(get_var("msg_limit"));
+    // Lists made from now on cover the table as far as the limit (or as it grows).
+    msg_list_width = folder_state.msg_limit == NO_MSG_LIMIT
+                         ? std::max(MAXMSGS, static_cast<int>(folder_state.msg.size()) - 1)
+                         : folder_state.msg_limit;
+}
+
+void widen_msg_lists() {
+    msg_list_width = std::max(msg_list_width, folder_state.msg_cnt());
 }
 
 void set_current_msg(int n) { folder_state.current_msg = n; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ enum : std::uint32_t {
     STRICT_FROM = 0x00200000,
 };
 
+// msg_limit when the variable lifts the limit: past any count a load can reach.
+inline constexpr int NO_MSG_LIMIT = 1 << 30;
+
 inline constexpr const char* NO_DATE = "0000000000XXX";
 
 // One message of the table.
@@ -51,6 +55,9 @@ struct folder_file_t {
 
 struct folder_state_t {
     std::vector<message_t> msg = std::vector<message_t>(1);  // the table, then the sentinel
+    // The table's size, sentinel included, chosen from the msg_limit variable when a
+    // folder is opened: MAXMSGS by default, NO_MSG_LIMIT when lifted.
+    int msg_limit = MAXMSGS;
     int current_msg = -1;                    // index of the current message, -1 when empty
     platform::file_t tmpf;                   // the working copy (or the folder, read-only)
     int last_msg_cnt = 0;                    // messages the user has been told about
@@ -77,6 +84,16 @@ extern folder_state_t folder_state;
 // Empties the table before a folder is loaded: every date released, no records, the
 // sentinel at the start of the folder, and no reading chosen yet.
 void clear_msg_table();
+
+// Reads the msg_limit variable into folder_state.msg_limit: a number above MAXMSGS is the
+// table's size, 0 lifts the limit, anything else (unset, smaller, text) is MAXMSGS. Called
+// when a folder is opened; its new mail, merges and updates keep the choice.
+void choose_msg_limit();
+// The table's size for a value of msg_limit (none: unset).
+int msg_limit_for(const std::optional<std::string>& value);
+
+// Widens the message lists made from now on to cover the table as it now stands.
+void widen_msg_lists();
 
 // Makes message index n the current message (-1: none). Other subsystems move the
 // current message only through here.

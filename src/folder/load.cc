@@ -259,7 +259,7 @@ class loader_t {
 public:
     loader_t(int mode, msg_list_t* list, int index, bool loose)
         : mode_(mode), list_(list), index_(index), ro_((core_state.glob_flags & READ_ONLY) != 0),
-          loose_(loose), now_(platform::now()), sep_pos_(MAXMSGS + 1, 0) {}
+          loose_(loose), now_(platform::now()) {}
 
     // The strict reading found no message in a first load or a merge of a file that is
     // not empty, and did not say that it is no folder: the loose reading comes next.
@@ -424,10 +424,13 @@ private:
         failed_ = false;
         // At or past the mode's limit: a merge into a table already holding 499 messages
         // must stop as well, before the sentinel runs off the table.
-        if (mode_ != LOAD_REPLACE && cnt_ >= MAXMSGS - mode_) {
+        const int limit = folder_state.msg_limit;
+        if (mode_ != LOAD_REPLACE && cnt_ >= limit - mode_) {
             stop_at_limit(in);
             return false;
         }
+        if (sep_pos_.size() <= static_cast<std::size_t>(cnt_))
+            sep_pos_.resize(std::max<std::size_t>(2 * sep_pos_.size(), cnt_ + 1), 0);
         sep_pos_[cnt_] = in.piece_pos();
         std::string_view sep = in.piece();
         std::string sep_copy(sep);
@@ -466,6 +469,7 @@ private:
             if (list_) list_->set(cnt_);
             folder_state.msg.emplace_back();
             cnt_ = folder_state.msg_cnt();
+            widen_msg_lists();
         }
         return true;
     }
@@ -487,9 +491,12 @@ private:
 
     void stop_at_limit(folder_reader_t& in) {
         char text[64];
-        std::snprintf(text, sizeof text, "WARNING: exceeded %d messages.\n", MAXMSGS - mode_);
+        const int limit = folder_state.msg_limit;
+        std::snprintf(text, sizeof text, "WARNING: exceeded %d messages.\n", limit - mode_);
         print(text);
         print("Not all messages have been loaded.\n");
+        // The default limit keeps its two lines; a raised one names what raises it more.
+        if (limit > MAXMSGS) print("Set msg_limit higher, or to 0 for no limit.\n");
         // The message before has no known length yet: it goes too, unless an earlier load
         // finished it.
         if (folder_state.msg_cnt() > first_) drop_last();
@@ -635,7 +642,8 @@ private:
         if (mode_ == LOAD_REPLACE) return;
         while (folder_state.msg_cnt() > first_ && end_of(folder_state.msg_cnt() - 1) > good)
             drop_last();
-        if (found_ > 0) resume_pos_ = sep_pos_[folder_state.msg_cnt()];
+        if (found_ > 0 && static_cast<std::size_t>(folder_state.msg_cnt()) < sep_pos_.size())
+            resume_pos_ = sep_pos_[static_cast<std::size_t>(folder_state.msg_cnt())];
     }
 
     void finish_copy(platform::file_t& copy) {

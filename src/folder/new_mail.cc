@@ -121,7 +121,7 @@ new_mail_t read_new_mail(int from_update) {
         // An earlier read may have gone past the size looked at then: nothing is new, and
         // a read that finds no message would count as failed.
         return new_mail_t::nothing;
-    } else if ((core_state.glob_flags & READ_ONLY) && cnt >= MAXMSGS - LOAD_APPEND - 1) {
+    } else if ((core_state.glob_flags & READ_ONLY) && cnt >= fs.msg_limit - LOAD_APPEND - 1) {
         // A load capped at the table's size went read-only and said that not everything
         // was loaded; the full table takes no more, and nothing is ever written back.
         return new_mail_t::nothing;

@@ -60,6 +60,7 @@ constexpr var_row_t var_table[] = {
     {"mbox", R"d(Filename to use instead of ~/mbox for default mailbox.)d"},
     {"metoo", R"d(When replying to mail, metoo preserves your name on mailing list.)d"},
     {"mil_time", R"d(24-hour military time format is used whenever a time is printed.)d"},
+    {"msg_limit", R"d(Messages a folder may hold (default 500; 0 = no limit); read at the next folder.)d"},
     {"msg_win", R"d(Number of lines in the message composition window for tool mode.)d"},
     {"newline", R"d(Ignore RETURN.  If set to a command, execute that command.)d"},
     {"newmail_icon", R"d(Alternate icon shown when new mail is available.)d"},
@@ -100,7 +101,7 @@ constexpr var_row_t var_table[] = {
     {"wrap", R"d(After referencing last message, message pointer wraps to start.)d"},
     {"wrapcolumn", R"d(Column at which to wrap lines when composing messages.)d"},
 };
-static_assert(std::size(var_table) == 85);
+static_assert(std::size(var_table) == 86);
 
 std::string help_line(const var_row_t& row) {
     return std::string(row.name) + ": " + row.description;

@@ -421,5 +421,81 @@ TEST_F(FolderListTest, FailedListAsCommand) {
     EXPECT_EQ(folder_state.current_msg, 1);
 }
 
+// --- a table past the default size ---
+
+// Lists made while the table is raised to `width` bits; the default comes back after.
+class WideListTest : public MsgListTest {
+protected:
+    void SetUp() override {
+        MsgListTest::SetUp();
+        saved_width = msg_list_width;
+        msg_list_width = 20000;
+        env.msg_cnt = 20000;
+        env.current_msg = 0;
+        list = msg_list_t();
+    }
+    void TearDown() override { msg_list_width = saved_width; }
+    int saved_width = 0;
+};
+
+TEST_F(WideListTest, NotationReachesEveryMessage) {
+    struct row_t {
+        const char* text;
+        std::size_t count;
+        const char* as_text;
+    };
+    const row_t rows[] = {
+        {"1-20000", 20000, "1-20000"},
+        {"* {2-19999}", 2, "1 20000"},
+        {"501 19999-$", 3, "501 19999 20000"},
+        {"20001", 0, ""},
+    };
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.text);
+        list.reset();
+        parse(row.text);
+        EXPECT_EQ(list.count(), row.count);
+        EXPECT_EQ(list_to_str(list, env.msg_cnt), row.as_text);
+    }
+    EXPECT_EQ(msg_number("19999", 20000, 0), 19999);
+    EXPECT_EQ(msg_number("123456789012345678901234567890", 20000, 0), 0);
+}
+
+TEST_F(WideListTest, BackquotedListsPastTheDefaultAndCutAtTheTable) {
+    picked["pick"] = {600, 19000};
+    ASSERT_TRUE(parse("`pick`"));
+    EXPECT_EQ(list_to_str(list, env.msg_cnt), "600 19000 ");
+    // Bits a command leaves past the table's end are no messages.
+    env.run_command = [](const std::string&, msg_list_t* out) { out->set(); };
+    env.msg_cnt = 700;
+    list.reset();
+    ASSERT_TRUE(parse("1-700 {`all`}"));
+    EXPECT_TRUE(list.none());
+}
+
+TEST(MsgListBits, GrowsOnSetAndComplementsWhatItHolds) {
+    msg_list_t small(10);
+    small.set(3);
+    small.set(25000);  // past its end: the list grows rather than lose the message
+    EXPECT_EQ(small.size(), 25001u);
+    EXPECT_TRUE(small.test(25000));
+    EXPECT_FALSE(small.test(99999));
+    EXPECT_EQ(small.count(), 2u);
+
+    msg_list_t ten(10);
+    ten.set(3);
+    EXPECT_EQ((~ten).count(), 9u);
+    msg_list_t wide(70);
+    wide.set(3);
+    EXPECT_TRUE(ten == wide);  // equal bits, whatever the sizes
+    wide.set(69);
+    EXPECT_FALSE(ten == wide);
+    ten |= wide;
+    EXPECT_EQ(ten.size(), 70u);
+    EXPECT_TRUE(ten == wide);
+    ten &= msg_list_t(5);
+    EXPECT_TRUE(ten.none());
+}
+
 }  // namespace
 }  // namespace pelm

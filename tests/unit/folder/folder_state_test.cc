@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "base/base.h"
 
@@ -28,6 +30,33 @@ TEST(WorkingCopy, TakesTheNextFreeNumber) {
     (void)folder_state.tmpf.close();
     EXPECT_FALSE(create_working_copy_in((dir / "missing").string(), 1));
     fs::remove_all(dir);
+}
+
+TEST(MsgLimit, ValuesOfTheVariable) {
+    const std::pair<const char*, int> rows[] = {
+        {"", MAXMSGS},          {"300", MAXMSGS},  {"500", MAXMSGS},
+        {"501", 501},           {"2000", 2000},    {"0", NO_MSG_LIMIT},
+        {"many", MAXMSGS},      {"2000x", MAXMSGS}, {"-2000", MAXMSGS},
+        {"99999999999999999999", NO_MSG_LIMIT},
+    };
+    for (const auto& [value, limit] : rows) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(msg_limit_for(std::string(value)), limit);
+    }
+    EXPECT_EQ(msg_limit_for(std::nullopt), MAXMSGS);
+}
+
+TEST(MsgLimit, TheTableGrowsUpToTheLimitAndWidensNewLists) {
+    const int saved_width = msg_list_width;
+    folder_state.msg_limit = 2000;
+    reserve_msgs(1500);
+    EXPECT_GE(folder_state.msg.size(), 1501u);
+    reserve_msgs(1999);  // the doubling stops at the limit's records and the sentinel
+    EXPECT_EQ(folder_state.msg.size(), 2001u);
+    EXPECT_GE(msg_list_t().size(), 2000u);
+    folder_state = {};
+    msg_list_width = saved_width;
+    EXPECT_EQ(folder_state.msg.size(), static_cast<std::size_t>(MAXMSGS) + 1);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(SetCmdTest, VariableHelp) {
     EXPECT_TRUE(settings_state.set_list.empty());
 
     EXPECT_EQ(run({"set", "?all"}), 0);
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 85);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 86);
     EXPECT_EQ(printed.substr(0, printed.find('\n')),
               "alwaysignore: Always ignore the message headers on the 'ignored' list.");
     EXPECT_TRUE(printed.ends_with(

@@ -24,6 +24,8 @@ TEST(VarTableTest, HelpByName) {
         {"keepsave",
          "keepsave: Prevents messages from being marked as `deleted' when you `save'."},
         {"realname", "realname: Your real name."},
+        {"msg_limit", "msg_limit: Messages a folder may hold (default 500; 0 = no limit); read at "
+                      "the next folder."},
         // Exact names only: the program's own name as invoked names the default set.
         {"CRT", "CRT: Not a default pm variable."},
         {"cr", "cr: Not a default pm variable."},
@@ -42,9 +44,9 @@ TEST(VarTableTest, HelpByIndex) {
               "alwaysignore: Always ignore the message headers on the 'ignored' list.");
     EXPECT_EQ(var_help(13, ""),
               "crt: The number of lines a message must have for 'pager' to be invoked.");
-    EXPECT_EQ(var_help(84, ""),
+    EXPECT_EQ(var_help(85, ""),
               "wrapcolumn: Column at which to wrap lines when composing messages.");
-    EXPECT_FALSE(var_help(85, ""));
+    EXPECT_FALSE(var_help(86, ""));
     EXPECT_FALSE(var_help(-1, ""));
 }
 
