@@ -127,8 +127,8 @@ private:
         auto after = backquote_list(text_, pos_, &scratch, env_);
         if (!after) return step_t::fail;
         // A command run in the backquotes may have left bits past the table's end.
-        for (std::size_t i = static_cast<std::size_t>(std::max(env_.msg_cnt, 0)); i < scratch.size(); ++i)
-            scratch.reset(i);
+        const auto cnt = static_cast<std::size_t>(std::max(env_.msg_cnt, 0));
+        for (std::size_t i = cnt; i < scratch.size(); ++i) scratch.reset(i);
         if (exclude_)
             *list_ &= ~scratch;
         else
