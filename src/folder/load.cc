@@ -495,8 +495,9 @@ private:
         std::snprintf(text, sizeof text, "WARNING: exceeded %d messages.\n", limit - mode_);
         print(text);
         print("Not all messages have been loaded.\n");
-        // The default limit keeps its two lines; a raised one names what raises it more.
-        if (limit > MAXMSGS) print("Set msg_limit higher, or to 0 for no limit.\n");
+        // The user who hits the limit is told what lifts it.
+        print(limit > MAXMSGS ? "Set msg_limit higher, or to 0 for no limit.\n"
+                              : "Set msg_limit to a larger number, or to 0 for no limit.\n");
         // The message before has no known length yet: it goes too, unless an earlier load
         // finished it.
         if (folder_state.msg_cnt() > first_) drop_last();

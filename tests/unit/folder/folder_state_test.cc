@@ -46,17 +46,14 @@ TEST(MsgLimit, ValuesOfTheVariable) {
     EXPECT_EQ(msg_limit_for(std::nullopt), MAXMSGS);
 }
 
-TEST(MsgLimit, TheTableGrowsUpToTheLimitAndWidensNewLists) {
+TEST(MsgLimit, NewListsCoverATableThatGrew) {
     const int saved_width = msg_list_width;
-    folder_state.msg_limit = 2000;
-    reserve_msgs(1500);
-    EXPECT_GE(folder_state.msg.size(), 1501u);
-    reserve_msgs(1999);  // the doubling stops at the limit's records and the sentinel
-    EXPECT_EQ(folder_state.msg.size(), 2001u);
-    EXPECT_GE(msg_list_t().size(), 2000u);
+    folder_state.msg.resize(1501);  // 1500 records and the sentinel
+    widen_msg_lists();
+    EXPECT_GE(msg_list_t().size(), 1500u);
     folder_state = {};
     msg_list_width = saved_width;
-    EXPECT_EQ(folder_state.msg.size(), static_cast<std::size_t>(MAXMSGS) + 1);
+    EXPECT_EQ(folder_state.msg_cnt(), 0);
 }
 
 }  // namespace

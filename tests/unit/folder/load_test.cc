@@ -513,6 +513,7 @@ TEST_F(Load, NewMailAtTheLimitKeepsWhatWasLoaded) {
     EXPECT_EQ(load_path(folder(), LOAD_APPEND, &printed), 1);
     EXPECT_EQ(printed,
               "WARNING: exceeded 499 messages.\nNot all messages have been loaded.\n"
+              "Set msg_limit to a larger number, or to 0 for no limit.\n"
               "Using read-only mode.\n");
     EXPECT_EQ(folder_state.msg_cnt(), 499);
     EXPECT_TRUE(core_state.glob_flags & READ_ONLY);
