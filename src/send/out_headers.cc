@@ -53,7 +53,8 @@ std::string default_from_line(std::string_view prefix) {
     if (!hosts.empty() && !hosts.front().empty()) line += "@" + hosts.front();
     std::optional<std::string> real = get_var("realname");
     if (!real) real = get_var("name");
-    if (real) line += " (" + *real + ")";
+    // A name in the terminal's set goes out as encoded words, which a comment may hold.
+    if (real) line += " (" + encoded_header(*real, false) + ")";
     return line + "\n";
 }
 
