@@ -117,16 +117,15 @@ bool write_text(std::FILE* out, std::string_view text) {
     return text.empty() || std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
-// keep_loose_apart, for a file being rewritten or appended to.
-bool keep_apart(int n, std::FILE* out, const std::string& path, bool appending) {
-    auto line = first_line(n);
-    if (!line || separator_date(*line)) return true;
+// Before a message whose separator line has only the loose form goes through out into the
+// file at path (rewritten or appended to): the empty line the loose reading needs before it.
+bool write_gap(std::string_view line, std::FILE* out, const std::string& path, bool appending) {
     auto tail = written_tail(out, path, appending);
     // Unreadable, the text written counts as ending without a line end: at worst an
     // empty line too many, never a message joined to the one before.
     std::string_view t = tail ? std::string_view(*tail) : std::string_view("x");
     if (t.empty() || ends_with(t, "\n\n") || ends_with(t, "\n\r\n")) return true;
-    std::string_view end = line_end_of(*line);
+    std::string_view end = line_end_of(line);
     std::string gap(end);
     // A message without a final line end gets one first.
     if (!ends_with(t, "\n")) gap += end;
@@ -213,12 +212,23 @@ bool loose_layout_t::before(int i, std::FILE* out) {
     if (!active_) return true;
     bool start = at_start_;
     at_start_ = false;
-    return start || keep_apart(i, out, core_state.mailfile, false);
+    if (start) return true;
+    auto line = first_line(i);
+    return !line || separator_date(*line) || write_gap(*line, out, core_state.mailfile, false);
 }
 
 bool keep_loose_apart(int n, std::FILE* out, const std::string& path, std::uint32_t* flags) {
-    if (has_only_loose_form(n) && read_by_separator_rule(path)) *flags |= STRICT_FROM;
-    return keep_apart(n, out, path, true);
+    // A folder read by the separator rule has only strict separators: nothing to check.
+    if (!folder_state.loose) return true;
+    auto line = first_line(n);
+    if (!line || separator_date(*line)) return true;
+    // A file read by that rule takes the message under a strict separator, which needs no
+    // empty line before it.
+    if (read_by_separator_rule(path)) {
+        *flags |= STRICT_FROM;
+        return true;
+    }
+    return write_gap(*line, out, path, true);
 }
 
 std::string strict_separator(std::string_view line, const std::string& date, std::time_t now) {

@@ -50,12 +50,12 @@ std::optional<std::string> loose_separator_date(std::string_view line, std::time
 // a header line.
 bool loose_folder_start(std::FILE* f);
 
-// Before message index n is appended through out to the folder file at path: when its
-// separator has only the loose form and the file neither is empty nor ends with an empty
-// line, writes one (after a line end when the file ends inside a line), so that the next
-// reading of that file finds the message. When that file is read by the separator rule,
-// which would take such a message for part of the one before, STRICT_FROM is added to
-// *flags. False on a write error.
+// Before message index n of a loosely read folder is appended through out to the folder
+// file at path, when its separator has only the loose form: if that file is read by the
+// separator rule, which would take such a message for part of the one before, STRICT_FROM
+// is added to *flags; otherwise, when the file neither is empty nor ends with an empty
+// line, one is written (after a line end when the file ends inside a line), so that the
+// next reading of that file finds the message. False on a write error.
 bool keep_loose_apart(int n, std::FILE* out, const std::string& path, std::uint32_t* flags);
 
 // "From ", the sender of the separator line and the date value in ctime form (now when
