@@ -46,6 +46,11 @@ def first_screen(s):
     return s.expect(MORE)
 
 
+def expect_bell(s, what):
+    if b"\x07" not in s.read_for(0.3):
+        raise AssertionError("no bell for " + what)
+
+
 def check(seen, want, what):
     if seen != want.encode("latin-1"):
         raise AssertionError("%s: expected %r, got %r" % (what, want, seen))
@@ -60,8 +65,7 @@ def test_more_keys(opts, box):
         if not seen.endswith((lines(1, 20) + MORE).encode()) or b"line 21" in seen:
             raise AssertionError("first screen: %r" % seen)
         s.send("x")
-        if b"\x07" not in s.read_for(0.3):
-            raise AssertionError("no bell for a key the pager does not take")
+        expect_bell(s, "a key the pager does not take")
         s.send("\r")
         check(s.expect(MORE), ERASE + lines(21, 21) + MORE, "Enter")
         s.send(" ")
@@ -98,16 +102,14 @@ def test_back_a_page(opts, box):
         first_screen(s)
         # Nothing before the first screen: the bell.
         s.send("b")
-        if b"\x07" not in s.read_for(0.3):
-            raise AssertionError("no bell for b on the first screen")
+        expect_bell(s, "b on the first screen")
         s.send(" ")
         check(s.expect(MORE), ERASE + lines(21, 43) + MORE, "second screen")
         # b and PgUp show the screen before again, as far as the start.
         s.send("\x1b[5~")
         check(s.expect(MORE), ERASE + head + lines(1, 20) + MORE, "PgUp")
         s.send("b")
-        if b"\x07" not in s.read_for(0.3):
-            raise AssertionError("no bell for b at the start")
+        expect_bell(s, "b at the start")
         # Forward again over what was shown, then on with the text.
         s.send(" ")
         check(s.expect(MORE), ERASE + lines(21, 43) + MORE, "forward again")
