@@ -3,9 +3,11 @@
 are typed, moved over, inserted before and erased whole, and the cursor stands where the
 screen shows it (a wide character two cells, a combining one none, a byte that is not
 UTF-8 one); the history brings such lines back, a line of several rows keeps its wide
-characters whole across the margin and after a prompt of such characters, completion and the line limit never split a
-character. Under LANG=C the same keys work byte by byte as before."""
+characters whole across the margin and after a prompt of such characters, completion and
+the line limit never split a character, and bytes that are not UTF-8 reach the command
+unchanged. Under LANG=C the same keys work byte by byte as before."""
 import os
+import subprocess
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -72,6 +74,7 @@ def test_editing_by_characters(opts, box):
         ("ae\u0301b" + LEFT + "\x7f", "ab", "ab", col + 1),
         # A byte that is not UTF-8 is a character of one cell.
         ("a\udcffb" + LEFT * 2 + "X", "aX\ufffdb", "aX\udcffb", col + 2),
+        ("a\udcc3b" + LEFT + "X", "a\ufffdXb", "a\udcc3Xb", col + 3),
     ]
     with session(opts, box) as s:
         for keys, screen_line, want, cursor in rows:
@@ -214,6 +217,16 @@ def test_same_keys_under_c_are_bytes(opts, box):
         s.expect(b"\bX\xc3\b")
         line_ran(s, "DaudX\udcc3")
         finish(s)
+
+
+def test_bytes_that_are_not_characters_pass_unchanged(opts, box):
+    # Redirected input: broken, overlong and surrogate sequences among whole characters
+    # reach the command byte for byte.
+    text = b"a\xc3b\xe6\x97c\xff\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80z\xed\xa0\x80q\xc3"
+    done = subprocess.run([opts.pelm, "-i", "-n!", "-S"], input=b"echo " + text + b"\n",
+                          env=box.env(UTF8), cwd=box.home, capture_output=True, timeout=10)
+    if b"\n" + text + b"\n" not in done.stdout:
+        raise AssertionError("expected %r in %r" % (text, done.stdout))
 
 
 if __name__ == "__main__":
