@@ -106,13 +106,14 @@ std::size_t common_part(const expansion_t& x) {
     if (x.exact || x.results.size() < 2) return 0;
     std::size_t n = x.results[0].size();
     for (const std::string& r : x.results) n = std::min(n, common_length(x.results[0], r));
-    return n;
+    // Names that differ within a character share only the characters before it.
+    return cut_to_bytes(x.results[0], n);
 }
 
 // Appends the names of one run of columns, each no wider than WIDEST_CELL.
 void columns(const std::vector<std::string>& names, std::string* out) {
     if (names.empty()) return;
-    auto cell = [](const std::string& s) { return std::max(s.size() + 2, MIN_CELL); };
+    auto cell = [](const std::string& s) { return std::max(text_cells(s) + 2, MIN_CELL); };
     std::size_t cols = 1, rows = names.size();
     std::vector<std::size_t> widths;
     for (std::size_t c = MAX_COLUMNS; c >= 1; --c) {
@@ -135,7 +136,7 @@ void columns(const std::vector<std::string>& names, std::string* out) {
             *out += names[i];
             bool last = col + 1 == cols || (col + 1) * rows + row >= names.size();
             if (last) break;
-            out->append(widths[col] - names[i].size(), ' ');
+            out->append(widths[col] - text_cells(names[i]), ' ');
         }
         *out += '\n';
     }
@@ -145,7 +146,7 @@ void list_names(const std::vector<std::string>& names) {
     std::string out;
     std::vector<std::string> run;
     for (const std::string& name : names) {
-        if (std::max(name.size() + 2, MIN_CELL) > WIDEST_CELL) {
+        if (std::max(text_cells(name) + 2, MIN_CELL) > WIDEST_CELL) {
             columns(run, &out);
             run.clear();
             out += name + "\n";
@@ -189,7 +190,11 @@ int complete_results(const expansion_t& x, const std::string& word, std::string&
     if (x.path_word && (common > 0 || single)) {
         kept = common_length(r[0], word);
         if (word == r[0] && !x.exact) (void)complete_bell(0);
-        for (std::size_t n = word.size() - kept; n > 0; --n) erase_last(line, wrap_column);
+        // The editor erases whole characters: what it took of the shared part comes back
+        // with the rest of the result.
+        const std::size_t keep = line.size() - (word.size() - kept);
+        while (line.size() > keep) erase_last(line, wrap_column);
+        kept -= std::min(kept, keep - line.size());
     }
     if (single) {
         std::string text = r[0].size() > kept ? r[0].substr(kept) : std::string();

@@ -37,10 +37,24 @@ std::size_t output_columns(std::string_view text) {
         } else if (c == ESC) {
             ++i;
         } else if (!is_control(c)) {
-            ++column;
+            glyph_t g = glyph_at(text, i);
+            column += g.cells;
+            i += g.bytes - 1;
         }
     }
     return column;
+}
+
+// One character of the line as the screen shows it: a control character in caret form.
+glyph_t line_glyph(std::string_view text, std::size_t i) {
+    if (is_control(static_cast<unsigned char>(text[i]))) return {1, 2};
+    return glyph_at(text, i);
+}
+
+// Terminals start a wide character that does not fit in a row's last column on the next
+// row; the editor writes a blank there first, so that every terminal leaves the same.
+bool wraps_early(std::size_t column, const glyph_t& g, std::size_t width) {
+    return g.cells == 2 && width >= 2 && column % width == width - 1;
 }
 
 void advance(std::size_t columns) {
@@ -62,7 +76,7 @@ void draw(std::string_view line, std::size_t cursor) {
     d.at_margin = false;
     advance(d.prompt_columns);
     display_echo(line);
-    display_move(d.prompt_columns + text_columns(line.substr(0, cursor)));
+    display_move(columns_after(d.prompt_columns, line.substr(0, cursor), d.width));
 }
 
 std::string csi(std::size_t n, char final) { return "\x1b[" + std::to_string(n) + final; }
@@ -75,12 +89,55 @@ void echo(std::string_view text) {
     flush_output();
 }
 
-std::size_t char_columns(unsigned char c) { return is_control(c) ? 2 : 1; }
-
 std::size_t text_columns(std::string_view line_text) {
     std::size_t n = 0;
-    for (char c : line_text) n += char_columns(static_cast<unsigned char>(c));
+    for (std::size_t i = 0; i < line_text.size();) {
+        glyph_t g = line_glyph(line_text, i);
+        n += g.cells;
+        i += g.bytes;
+    }
     return n;
+}
+
+std::size_t columns_after(std::size_t column, std::string_view line_text, std::size_t width) {
+    for (std::size_t i = 0; i < line_text.size();) {
+        glyph_t g = line_glyph(line_text, i);
+        if (wraps_early(column, g, width)) ++column;
+        column += g.cells;
+        i += g.bytes;
+    }
+    return column;
+}
+
+std::size_t char_length(std::string_view line_text, std::size_t i) {
+    if (is_control(static_cast<unsigned char>(line_text[i]))) return 1;
+    std::size_t n = glyph_at(line_text, i).bytes;
+    while (i + n < line_text.size() &&
+           !is_control(static_cast<unsigned char>(line_text[i + n]))) {
+        glyph_t g = glyph_at(line_text, i + n);
+        if (g.cells != 0) break;
+        n += g.bytes;
+    }
+    return n;
+}
+
+std::size_t char_start(std::string_view line_text, std::size_t i) {
+    std::size_t p = 0;
+    for (;;) {
+        std::size_t n = char_length(line_text, p);
+        if (p + n >= i) return p;
+        p += n;
+    }
+}
+
+std::size_t glyph_start(std::string_view line_text, std::size_t i) {
+    std::size_t p = 0;
+    while (p < i) {
+        std::size_t n = line_glyph(line_text, p).bytes;
+        if (p + n > i) return p;
+        p += n;
+    }
+    return p;
 }
 
 void display_begin() {
@@ -94,7 +151,7 @@ void display_begin() {
 
 void display_at_end(std::string_view line) {
     line_display_t& d = term_state.display;
-    d.column = d.prompt_columns + text_columns(line);
+    d.column = columns_after(d.prompt_columns, line, d.width);
     d.at_margin = at_margin(d);
 }
 
@@ -113,8 +170,21 @@ std::string shown_text(std::string_view line_text) {
 }
 
 void display_echo(std::string_view line_text) {
-    echo(shown_text(line_text));
-    advance(text_columns(line_text));
+    line_display_t& d = term_state.display;
+    std::string out;
+    std::size_t column = d.column;
+    for (std::size_t i = 0; i < line_text.size();) {
+        glyph_t g = line_glyph(line_text, i);
+        if (wraps_early(column, g, d.width)) {
+            out += ' ';
+            ++column;
+        }
+        out += shown_text(line_text.substr(i, g.bytes));
+        column += g.cells;
+        i += g.bytes;
+    }
+    echo(out);
+    advance(column - d.column);
 }
 
 void display_blanks(std::size_t count) {

@@ -20,9 +20,23 @@ struct line_display_t {
 
 // Prints text (unless ECHO_FLAG is set) and flushes at once; the display is not told.
 void echo(std::string_view text);
-// The columns a character of the line takes: 2 for a control character ("^X"), else 1.
-std::size_t char_columns(unsigned char c);
+// The columns the line's text takes: 2 for a control character ("^X"), a character its
+// terminal cells (a byte that is not part of a valid character 1).
 std::size_t text_columns(std::string_view line_text);
+// The column (counted as in line_display_t) the cursor reaches when line_text is shown
+// from column in rows of width columns: a wide character that would not fit in the last
+// column of a row starts the next one, after a blank.
+std::size_t columns_after(std::size_t column, std::string_view line_text, std::size_t width);
+// The editor moves, inserts and erases by these characters: the bytes of the line's
+// character at i (i < size), the zero-width ones after it included; 1 for a control
+// character or a byte that is not part of a valid character (and for every byte while
+// text services are off).
+std::size_t char_length(std::string_view line_text, std::size_t i);
+// The start of the character of the line that ends at or holds byte i - 1 (0 < i <= size).
+std::size_t char_start(std::string_view line_text, std::size_t i);
+// The start of the single character (as the terminal decodes it) that holds byte i, or i
+// when one starts there or i is the end.
+std::size_t glyph_start(std::string_view line_text, std::size_t i);
 // The line's text as the screen shows it: control characters in caret form ("^A").
 std::string shown_text(std::string_view line_text);
 

@@ -1,5 +1,6 @@
 #include "term/line_input.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string_view>
@@ -68,8 +69,15 @@ bool flag(std::uint32_t bit) { return (core_state.glob_flags & bit) != 0; }
 void bell() { print_err("\a"); }
 
 std::size_t column_of(const editor_t& e, std::size_t index) {
-    return term_state.display.prompt_columns +
-           text_columns(std::string_view(e.line).substr(0, index));
+    const line_display_t& d = term_state.display;
+    return columns_after(d.prompt_columns, std::string_view(e.line).substr(0, index), d.width);
+}
+
+// The first place at or after i where one of the line's characters starts (or its end).
+std::size_t char_boundary(std::string_view line, std::size_t i) {
+    std::size_t p = 0;
+    while (p < i) p += char_length(line, p);
+    return p;
 }
 
 void move_cursor(editor_t& e, std::size_t to) {
@@ -77,28 +85,38 @@ void move_cursor(editor_t& e, std::size_t to) {
     display_move(column_of(e, to));
 }
 
-// Replaces line[from, to) with text and leaves the cursor at new_cursor; the screen shows
-// the line from `from` on again. Control characters shown in two columns move the wrap
-// column as storing and erasing one character do.
+// Replaces line[from, to) with text and leaves the cursor at new_cursor (or, when that
+// falls inside a character, just after it); the screen shows the line from `from` on
+// again. Control characters shown in two columns move the wrap column as storing and
+// erasing one character do.
 void replace(editor_t& e, std::size_t from, std::size_t to, std::string_view text,
              std::size_t new_cursor) {
-    const std::size_t old_columns = text_columns(std::string_view(e.line).substr(from));
     for (std::size_t i = from; i < to; ++i)
         if (is_control(static_cast<unsigned char>(e.line[i])) && e.wrap != 0) ++e.wrap;
     for (char c : text)
         if (is_control(static_cast<unsigned char>(c)) && e.wrap > 1) --e.wrap;
+    const std::string old = e.line;
     e.line.replace(from, to - from, text);
-    display_move(column_of(e, from));
-    display_echo(std::string_view(e.line).substr(from));
-    const std::size_t new_columns = text_columns(std::string_view(e.line).substr(from));
-    if (old_columns > new_columns) display_blanks(old_columns - new_columns);
-    move_cursor(e, new_cursor);
+    // A byte that is not part of a valid character may become one with its new
+    // neighbours, or stop being one: the redraw starts where the terminal's character
+    // that holds `from` does, in the old line or the new.
+    const std::size_t redraw = std::min(glyph_start(old, from), glyph_start(e.line, from));
+    const std::size_t column = column_of(e, redraw);
+    const std::size_t old_end =
+        columns_after(column, std::string_view(old).substr(redraw), term_state.display.width);
+    display_move(column);
+    display_echo(std::string_view(e.line).substr(redraw));
+    const std::size_t new_end = term_state.display.column;
+    if (old_end > new_end) display_blanks(old_end - new_end);
+    move_cursor(e, char_boundary(e.line, new_cursor));
 }
 
-void store(editor_t& e, int c) {
-    const char ch = static_cast<char>(static_cast<unsigned char>(c));
-    replace(e, e.cursor, e.cursor, std::string_view(&ch, 1), e.cursor + 1);
+// ch: one character, whole (see whole_char).
+void store(editor_t& e, std::string_view ch) {
+    replace(e, e.cursor, e.cursor, ch, e.cursor + ch.size());
 }
+
+void store(editor_t& e, char c) { store(e, std::string_view(&c, 1)); }
 
 bool from_macro();
 
@@ -115,12 +133,14 @@ void erase_before(editor_t& e) {
         erase_last(e.line, &e.wrap);
         e.cursor = e.line.size();
     } else {
-        replace(e, e.cursor - 1, e.cursor, "", e.cursor - 1);
+        const std::size_t from = char_start(e.line, e.cursor);
+        replace(e, from, e.cursor, "", from);
     }
 }
 
 void erase_under(editor_t& e) {
-    if (e.cursor < e.line.size()) replace(e, e.cursor, e.cursor + 1, "", e.cursor);
+    if (e.cursor < e.line.size())
+        replace(e, e.cursor, e.cursor + char_length(e.line, e.cursor), "", e.cursor);
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -145,7 +165,7 @@ void walk_history(editor_t& e, int step) {
     if (e.event == 0) e.typed = e.line;
     e.event = step > 0 ? e.event + 1 : e.event - 1;
     std::string text = e.event == 0 ? e.typed : events[events.size() - e.event];
-    if (text.size() > e.max) text.resize(e.max);
+    if (text.size() > e.max) text.resize(cut_to_bytes(text, e.max));
     replace(e, 0, e.line.size(), text, text.size());
 }
 
@@ -154,10 +174,10 @@ bool editing_key(editor_t& e, int c) {
     using namespace platform;
     switch (c) {
     case EDIT_KEY + KEY_LEFT: case CTRL_B:
-        if (e.cursor > 0) move_cursor(e, e.cursor - 1);
+        if (e.cursor > 0) move_cursor(e, char_start(e.line, e.cursor));
         break;
     case EDIT_KEY + KEY_RIGHT: case CTRL_F:
-        if (e.cursor < e.line.size()) move_cursor(e, e.cursor + 1);
+        if (e.cursor < e.line.size()) move_cursor(e, e.cursor + char_length(e.line, e.cursor));
         break;
     case EDIT_KEY + KEY_HOME: case CTRL_A:
         move_cursor(e, 0);
@@ -209,10 +229,10 @@ bool literal_input() { return flag(QUOTE_MACRO) || flag(ECHO_FLAG); }
 
 bool from_macro() { return flag(IN_MACRO) || flag(LINE_MACRO); }
 
-bool starts_a_key(const key_map_list_t* maps, int c) {
+bool starts_a_key(const key_map_list_t* maps, std::string_view ch) {
     if (!maps) return false;
     for (const key_map& m : *maps)
-        if (static_cast<unsigned char>(m.k_key[0]) == c) return true;
+        if (m.k_key.starts_with(ch)) return true;
     return false;
 }
 
@@ -229,7 +249,8 @@ void push_literal(std::string_view text) {
 // moves on is a whole line of its own.
 bool wrap_line(editor_t& e, bool ending) {
     if (!flag(IS_GETTING) || e.wrap <= 0 || literal_input()) return false;
-    auto column = static_cast<std::size_t>(e.wrap);
+    // The wrap column counts the terminal's cells.
+    const std::size_t column = cut_to_cells(e.line, static_cast<std::size_t>(e.wrap));
     if (e.line.size() <= column) return false;
     if (!ending && e.cursor < e.line.size()) {
         e.wrap_waits = true;
@@ -264,9 +285,9 @@ void read_again(std::string_view keys, bool from_keyboard, int key_after) {
 }
 
 // A full match pushes the map's expansion and consumes the keys; true then. Otherwise
-// the keys read after c are read again and c is handled as typed.
-bool expand_map(editor_t& e, int c) {
-    std::string typed(1, static_cast<char>(c));
+// the keys read after the character ch are read again and ch is handled as typed.
+bool expand_map(editor_t& e, std::string_view ch) {
+    std::string typed(ch);
     bool from_keyboard = read_from_keyboard();
     int key_after = -1;  // a key of the terminal that ended the match; no map holds it
     for (;;) {
@@ -292,7 +313,7 @@ bool expand_map(editor_t& e, int c) {
         }
         typed += static_cast<char>(next);
     }
-    read_again(std::string_view(typed).substr(1), from_keyboard, key_after);
+    read_again(std::string_view(typed).substr(ch.size()), from_keyboard, key_after);
     return false;
 }
 
@@ -341,15 +362,15 @@ int bracket_request(editor_t& e) {
     return 0;
 }
 
-// The character after a backslash.
-void after_escape(editor_t& e, int c) {
+// The character after a backslash: c its first byte.
+void after_escape(editor_t& e, int c, std::string_view ch) {
     e.escape = false;
-    auto ch = static_cast<unsigned char>(c);
-    if (is_control(ch) || starts_a_key(e.maps, c) || (c == '[' && from_macro())) {
+    if (is_control(static_cast<unsigned char>(c)) || starts_a_key(e.maps, ch) ||
+        (c == '[' && from_macro())) {
         erase_before(e);
-        store(e, c);
-    } else if (e.line.size() < e.max) {
-        store(e, c);
+        store(e, ch);
+    } else if (e.line.size() + ch.size() <= e.max) {
+        store(e, ch);
     } else {
         e.overflowed = true;
         bell();
@@ -357,9 +378,9 @@ void after_escape(editor_t& e, int c) {
 }
 
 // Literal input: stored as it comes. True when the line must end.
-bool literal_char(editor_t& e, int c) {
-    if (e.line.size() < e.max) {
-        store(e, c);
+bool literal_char(editor_t& e, std::string_view ch) {
+    if (e.line.size() + ch.size() <= e.max) {
+        store(e, ch);
         return false;
     }
     e.overflowed = true;
@@ -379,25 +400,25 @@ void complete(editor_t& e, bool listing) {
     e.cursor = e.line.size();
 }
 
-// Ordinary input; typed: the character came from the terminal's keyboard. A negative
-// result ends the line with it.
-int ordinary_char(editor_t& e, int c, bool typed) {
+// Ordinary input: c a key of the terminal, or the first byte of the character ch; typed:
+// it came from the terminal's keyboard. A negative result ends the line with it.
+int ordinary_char(editor_t& e, int c, std::string_view ch, bool typed) {
     if (c >= EDIT_KEY) {
         e.escape = false;
         (void)editing_key(e, c);
         return 0;
     }
     if (e.escape) {
-        after_escape(e, c);
+        after_escape(e, c, ch);
         return 0;
     }
     if (c == '\\' && e.line.size() < e.max) {
-        store(e, c);
+        store(e, ch);
         e.escape = true;
         return 0;
     }
     const settings_state_t& s = settings_state;
-    if (s.complete_key1 != 0 && !term_state.completion_off &&
+    if (s.complete_key1 != 0 && !term_state.completion_off && ch.size() == 1 &&
         (c == s.complete_key1 || (s.complete_key2 != 0 && c == s.complete_key2))) {
         complete(e, c != s.complete_key1);
         return 0;
@@ -408,7 +429,8 @@ int ordinary_char(editor_t& e, int c, bool typed) {
         erased(e);
         return 0;
     }
-    if (e.line.size() >= e.max) {
+    // A character that does not fit whole is refused whole.
+    if (e.line.size() + ch.size() > e.max) {
         e.overflowed = true;
         bell();
         return 0;
@@ -416,16 +438,48 @@ int ordinary_char(editor_t& e, int c, bool typed) {
     if (c == '\t') {
         do {
             store(e, ' ');
-        } while (e.cursor % 8 != 0 && e.line.size() < e.max);
+        } while (text_cells(std::string_view(e.line).substr(0, e.cursor)) % 8 != 0 &&
+                 e.line.size() < e.max);
         return 0;
     }
     if (c == '[' && from_macro()) {
         int r = bracket_request(e);
         if (r != 0) return r < 0 ? r : 0;
     }
-    if (e.maps && !e.maps->empty() && expand_map(e, c)) return 0;
-    store(e, c);
+    if (e.maps && !e.maps->empty() && expand_map(e, ch)) return 0;
+    store(e, ch);
     return 0;
+}
+
+// The bytes of the character whose first byte c was just read. Under a UTF-8 terminal a
+// character is taken whole, from where c came (the same pending text, or the keyboard),
+// so that it goes in, moves and goes out as one; bytes that do not make a valid
+// character with c are left to be read again, each then a character of its own.
+std::string whole_char(int c) {
+    std::string ch(1, static_cast<char>(c));
+    const auto lead = static_cast<unsigned char>(c);
+    const std::size_t want = !terminal_utf8() || lead < 0xC0 ? 1
+                             : lead >= 0xF0                 ? 4
+                             : lead >= 0xE0                 ? 3
+                                                            : 2;
+    if (want == 1) return ch;
+    const bool keyboard = read_from_keyboard();
+    int next = -1;
+    while (ch.size() < want) {
+        next = keyboard ? next_input_char() : next_macro_char();
+        if (next < 0x80 || next > 0xBF) break;
+        ch += static_cast<char>(next);
+        next = -1;
+    }
+    if (ch.size() == want && glyph_at(ch, 0).bytes == want) return ch;
+    std::vector<int> back;
+    for (std::size_t i = 1; i < ch.size(); ++i) back.push_back(static_cast<unsigned char>(ch[i]));
+    if (next >= 0) back.push_back(next);
+    if (keyboard)
+        give_back_keys(back);
+    else
+        unread_macro_chars(back.size());
+    return ch.substr(0, 1);
 }
 
 // Reads characters up to the end of the line: line, input (the end of input or an
@@ -449,9 +503,10 @@ end_t read_chars(editor_t& e, int* failed) {
             term_state.keyboard_end = true;
             return end_t::input;
         }
+        const std::string ch = c < EDIT_KEY ? whole_char(c) : std::string();
         if (literal_input()) {
-            if (c < EDIT_KEY && literal_char(e, c)) return end_t::full;
-        } else if (int r = ordinary_char(e, c, typed); r < 0) {
+            if (c < EDIT_KEY && literal_char(e, ch)) return end_t::full;
+        } else if (int r = ordinary_char(e, c, ch, typed); r < 0) {
             *failed = r;
             return end_t::input;
         }
@@ -506,9 +561,12 @@ int read_line(std::string& line, std::size_t max, std::size_t start,
 }  // namespace
 
 void erase_last(std::string& line, int* wrap_column) {
-    auto c = static_cast<unsigned char>(line.back());
-    line.pop_back();
-    display_erase_back(char_columns(c));
+    const line_display_t& d = term_state.display;
+    const std::size_t from = char_start(line, line.size());
+    auto c = static_cast<unsigned char>(line[from]);
+    const std::size_t end = columns_after(d.prompt_columns, line, d.width);
+    line.resize(from);
+    display_erase_back(end - columns_after(d.prompt_columns, line, d.width));
     if (is_control(c) && *wrap_column != 0) ++*wrap_column;
 }
 

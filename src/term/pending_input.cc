@@ -1,5 +1,6 @@
 #include "term/pending_input.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/base.h"
@@ -70,6 +71,13 @@ int next_macro_char() {
     if (stack.empty() || stack.back().i_pos >= stack.back().i_text.size()) return -1;
     input_entry& top = stack.back();
     return static_cast<unsigned char>(top.i_text[top.i_pos++]);
+}
+
+void unread_macro_chars(std::size_t count) {
+    input_stack_t& stack = term_state.pending_input;
+    if (stack.empty()) return;
+    input_entry& top = stack.back();
+    top.i_pos -= std::min(count, top.i_pos);
 }
 
 void reset_input() {

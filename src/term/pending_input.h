@@ -32,6 +32,8 @@ bool read_from_keyboard();
 void give_back_keys(const std::vector<int>& keys);
 // The next character of the top entry only, or -1 when it has none left; never the keyboard.
 int next_macro_char();
+// Puts the last count characters read from the top entry back, to be read again.
+void unread_macro_chars(std::size_t count);
 // Drops all pending input, a suspended stack and keys given back included, and clears
 // the macro bits.
 void reset_input();

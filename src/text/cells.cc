@@ -7,16 +7,9 @@
 #include "text/charset.h"
 
 namespace pelm {
-namespace {
 
-// The character at text[i]: its length in bytes and its cells. Only UTF-8 has characters
-// of more than one byte among the terminal sets we convert to; in the others a byte is a
-// character of one cell.
-struct glyph_t {
-    std::size_t bytes = 1;
-    std::size_t cells = 1;
-};
-
+// Only UTF-8 has characters of more than one byte among the terminal sets we convert to;
+// in the others a byte is a character of one cell.
 glyph_t glyph_at(std::string_view text, std::size_t i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80 || !terminal_utf8()) return {};
@@ -27,8 +20,6 @@ glyph_t glyph_at(std::string_view text, std::size_t i) {
     if (g_unichar_iszerowidth(u)) return {len, 0};
     return {len, g_unichar_iswide(u) ? 2u : 1u};
 }
-
-}  // namespace
 
 std::size_t text_cells(std::string_view text) {
     if (!text_on()) return text.size();

@@ -11,13 +11,17 @@ wrapped rows.
 It knows printable bytes (with the wait at the right margin before wrapping), CR, LF,
 backspace, bell, and the CSI sequences that line editors use: cursor up, down, forward,
 back (A, B, C, D), position (H), erase in line (K) and erase in display (J). Other
-sequences are skipped.
+sequences are skipped. With utf8=True the output is read as UTF-8, as a terminal under a
+UTF-8 locale does: a wide character takes two cells (one that does not fit in the last
+column goes to the next row), a combining one joins the character before it, and a byte
+that is not part of a valid character shows as U+FFFD.
 """
+import unicodedata
 
 
 class Screen:
-    def __init__(self, rows=24, cols=80):
-        self.rows, self.cols = rows, cols
+    def __init__(self, rows=24, cols=80, utf8=False):
+        self.rows, self.cols, self.utf8 = rows, cols, utf8
         self.cells = [[" "] * cols for _ in range(rows)]
         self.y = self.x = 0
         self.pending = False  # the cursor waits past the last column
@@ -49,15 +53,42 @@ class Screen:
             self.cells.append([" "] * self.cols)
 
     def _put(self, ch):
-        if self.pending:
+        width = 1
+        if self.utf8:
+            if unicodedata.combining(ch) or unicodedata.category(ch) in ("Mn", "Me", "Cf"):
+                # Joins the cell before the cursor (the last one while waiting at the margin).
+                x = self.x if self.pending else self.x - 1
+                while x > 0 and self.cells[self.y][x] == "":
+                    x -= 1
+                if x >= 0:
+                    self.cells[self.y][x] += ch
+                return
+            if unicodedata.east_asian_width(ch) in ("W", "F"):
+                width = 2
+        if self.pending or (width == 2 and self.x + 1 >= self.cols):
+            if not self.pending:
+                self.cells[self.y][self.x] = " "
             self.x = 0
             self._down()
             self.pending = False
+        self._clear_halves(self.x, width)
         self.cells[self.y][self.x] = ch
-        if self.x + 1 < self.cols:
-            self.x += 1
+        if width == 2:
+            self.cells[self.y][self.x + 1] = ""   # the right half, shown by the left
+        if self.x + width < self.cols:
+            self.x += width
         else:
+            self.x = self.cols - 1
             self.pending = True
+
+    def _clear_halves(self, x, width):
+        """Writing over part of a wide character blanks all of it."""
+        row = self.cells[self.y]
+        for i in range(x, min(x + width, self.cols)):
+            if row[i] == "" and i > 0:
+                row[i - 1] = " "
+            if i + 1 < self.cols and row[i + 1] == "":
+                row[i + 1] = " "
 
     def _csi(self, params, final):
         args = [int(p) if p.isdigit() else 0 for p in params.split(";")] if params else []
@@ -83,7 +114,7 @@ class Screen:
     def feed(self, data):
         """Plays back bytes (or a Latin-1 str) the program wrote."""
         if isinstance(data, (bytes, bytearray)):
-            data = data.decode("latin-1")
+            data = data.decode("utf-8", "replace") if self.utf8 else data.decode("latin-1")
         i = 0
         while i < len(data):
             ch = data[i]
@@ -106,5 +137,5 @@ class Screen:
                 i = j + 1
             elif ch == "\x1b":
                 i += 1
-            elif ch >= " " and ch != "\x7f":
+            elif ch >= " " and ch != "\x7f" and not (self.utf8 and "\x80" <= ch <= "\x9f"):
                 self._put(ch)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Composing a letter at the terminal: Ctrl-D on an empty line ends the letter and it is
 sent (or, with verify set, asked about); the editing keys work in the letter's lines; the
-wrapping waits while text is inserted before the end of a line; the
+wrapping waits while text is inserted before the end of a line, and counts cells under a
+UTF-8 locale; the
 first Ctrl-C warns, drops the half-typed line and keeps the letter; a second one before
 another line kills the letter and keeps it as a dead letter; a termination request while
 composing keeps it too, and so does the terminal going away, which leaves no temporary
@@ -21,11 +22,11 @@ PROMPT = "Msg 1 of 1: "
 WARNING = "** interrupt -- one more to kill letter **"
 
 
-def session(opts, box):
+def session(opts, box, env=None):
     with open(os.path.join(box.home, "f1"), "w") as f:
         f.write("From a Wed May  2 12:30:00 1990 PDT\n\nbody\n")
     return PtySession([opts.pelm, "-n!", "-S", "-N", "-f", os.path.join(box.home, "f1")],
-                      env=box.env(), cwd=box.home)
+                      env=box.env(env), cwd=box.home)
 
 
 def read(path):
@@ -101,6 +102,24 @@ def test_wrapping_after_an_insert(opts, box):
         s.wait()
     transport_got(box, 1, b"\r\nthe meeting is on Thursday at nine in\r\nthe hall\r\n"
                   b"the big new meeting is on Thursday at\r\nnine\r\n")
+
+
+def test_wrap_column_counts_cells(opts, box):
+    # Under a UTF-8 locale the wrap column counts what the screen shows: "Où êtes-vous
+    # déjà" takes 17 cells (21 bytes) and stays whole within 20.
+    with session(opts, box, {"LANG": "C.UTF-8"}) as s:
+        s.expect(PROMPT)
+        s.send("set wrapcolumn=20\r")
+        s.expect(PROMPT)
+        s.send("mail bob\r")
+        s.expect("To: bob")
+        s.send("O\u00f9 \u00eates-vous d\u00e9j\u00e0 all\u00e9s\r".encode())
+        s.expect("all\u00e9s\r\n".encode())
+        s.send("\x04")
+        s.expect(PROMPT)
+        s.send("x\r")
+        s.wait()
+    transport_got(box, 1, "\r\nO\u00f9 \u00eates-vous d\u00e9j\u00e0\r\nall\u00e9s\r\n".encode())
 
 
 def test_one_interrupt_keeps_the_letter(opts, box):
