@@ -10,7 +10,7 @@
 
 namespace pelm {
 
-// The work of expand_line (cmd/tokenizer.h), which mk_argv runs in its expanding mode:
+// The expansion of mk_argv's expanding mode (text/tokenizer.h, through command_seam):
 // the line with "~" words and "$" references expanded, the text after the first ";"
 // outside quotes left as it is. The line comes back unchanged when nothing was expanded.
 // None after printing why: a reference's message, "%s: %s\n" (the "~" word and the path

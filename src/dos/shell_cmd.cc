@@ -1,8 +1,7 @@
 #include "dos/shell_cmd.h"
 
-#include "cmd/cmd.h"
-
 #include "base/base.h"
+#include "base/commands.h"
 #include "dos/pipe.h"
 #include "platform/host.h"
 #include "settings/settings.h"

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
+#include "base/commands.h"
 #include "folder/folder.h"
 #include "folder/reply_to.h"
 #include "platform/platform.h"

@@ -13,6 +13,8 @@
 //   text/header_text   encoded words and raw 8-bit header text as shown
 //   text/key_notation  backslash notation for keys and key-map texts
 //   text/mime_body     a message's body as shown: decoded parts, attachment lines
+//   text/msg_list      the message-list notation parsed into a list, and a list as text
+//   text/tokenizer     mk_argv: a command line's words, quoting and separator marks
 #pragma once
 
 #include "text/address.h"
@@ -25,3 +27,5 @@
 #include "text/header_text.h"
 #include "text/key_notation.h"
 #include "text/mime_body.h"
+#include "text/msg_list.h"
+#include "text/tokenizer.h"

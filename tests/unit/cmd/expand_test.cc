@@ -1,4 +1,4 @@
-// expand_line: "$" references with their modifiers, test references, special variables,
+// expand_text: "$" references with their modifiers, test references, special variables,
 // quoting, "~" words, the stop at the first unquoted ";" and the line limit.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 
 #include "cmd/cmd.h"
 #include "cmd/expand.h"
-#include "cmd/tokenizer.h"
 #include "core/core.h"
 #include "folder/folder.h"
 #include "platform/environ.h"
@@ -25,7 +24,7 @@ struct expanded_t {
 
 expanded_t expand(const std::string& line) {
     testing::internal::CaptureStdout();
-    std::optional<std::string> got = expand_line(line);
+    std::optional<std::string> got = expand_text(line);
     return {std::move(got), testing::internal::GetCapturedStdout()};
 }
 
