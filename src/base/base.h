@@ -116,3 +116,6 @@ private:
 };
 
 }  // namespace pelm
+
+// The modules of this subsystem, for other subsystems that include only this header.
+#include "base/commands.h"

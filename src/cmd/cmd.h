@@ -1,7 +1,7 @@
 // The command language: turning a line into commands and running them. The layers below
-// reach it through base/commands.h, which install_command_language fills in; the tokenizer
-// (text/tokenizer) and the message-list parser (text/msg_list, folder/folder_list) sit low
-// enough for every handler.
+// reach it through command_seam (base/commands.h), which install_command_language fills
+// in; the tokenizer (text/tokenizer) and the message-list parser (text/msg_list,
+// folder/folder_list) sit low enough for every handler.
 //   cmd/dispatch         make_command, do_command, exec_argv, install_command_language
 //   cmd/cmd_table        the three command tables, the one index of every command
 //   cmd/builtins         echo, eval, quit/exit, "?", version
@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "base/base.h"
-#include "base/commands.h"
 #include "cmd/history.h"
 #include "folder/folder_list.h"
 #include "text/msg_list.h"

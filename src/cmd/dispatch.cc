@@ -319,7 +319,7 @@ int exec_argv(int argc, argv_t& argv, msg_list_t* list) {
 }
 
 void install_command_language() {
-    command_seam.expand_line = expand_text;
+    command_seam.expand_line = expand_line;
     command_seam.run_line = run_line;
     command_seam.find_command = find_command;
     command_seam.next_history_event = [] { return cmd_state.history.hist_count + 1; };

@@ -18,7 +18,7 @@ namespace pelm {
 // line past MAXLINELEN characters. Text taken from a message's headers or the folder's
 // name is quoted so that every character of it reaches the words as an ordinary one,
 // except that a backquote keeps a backslash before it.
-std::optional<std::string> expand_text(const std::string& line);
+std::optional<std::string> expand_line(const std::string& line);
 
 // One "$" reference of a line.
 struct var_ref_t {

@@ -6,14 +6,13 @@
 #include <string>
 
 #include "base/base.h"
-#include "base/commands.h"
 #include "folder/folder.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
 #include "term/term.h"
-#include "text/tokenizer.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

@@ -6,7 +6,7 @@
 #include "base/base.h"
 #include "dos/shell_cmd.h"
 #include "folder/folder.h"
-#include "search/pick.h"
+#include "search/search.h"
 #include "view/view.h"
 
 namespace pelm {

@@ -1,7 +1,6 @@
 #include "dos/shell_cmd.h"
 
 #include "base/base.h"
-#include "base/commands.h"
 #include "dos/pipe.h"
 #include "platform/host.h"
 #include "settings/settings.h"

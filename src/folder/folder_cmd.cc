@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "base/commands.h"
+#include "base/base.h"
 #include "folder/copyback.h"
 #include "folder/file_open.h"
 #include "folder/folder_state.h"

@@ -1,6 +1,6 @@
 #include "folder/folder_list.h"
 
-#include "base/commands.h"
+#include "base/base.h"
 #include "folder/folder_state.h"
 #include "settings/settings.h"
 

@@ -4,7 +4,7 @@
 #include "base/base.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
-#include "text/msg_list.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/base.h"
-#include "base/commands.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
 #include "term/term.h"

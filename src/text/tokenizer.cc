@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/base.h"
-#include "base/commands.h"
 #include "text/chars.h"
 
 namespace pelm {

@@ -1,4 +1,4 @@
-// expand_text: "$" references with their modifiers, test references, special variables,
+// expand_line: "$" references with their modifiers, test references, special variables,
 // quoting, "~" words, the stop at the first unquoted ";" and the line limit.
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ struct expanded_t {
 
 expanded_t expand(const std::string& line) {
     testing::internal::CaptureStdout();
-    std::optional<std::string> got = expand_text(line);
+    std::optional<std::string> got = expand_line(line);
     return {std::move(got), testing::internal::GetCapturedStdout()};
 }
 
