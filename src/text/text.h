@@ -2,7 +2,8 @@
 // parses and what it shows (addresses, dates, patterns, key notation, the terminal's
 // character set, MIME decoding, terminal cells). They read no message and write no file,
 // so a stored byte never changes through them; what they need (settings, the user's
-// names, the current time) comes in as arguments, but for the locale's choice of set.
+// names, the current time) comes in as arguments, but for the locale's choice of set and
+// the tokenizer's expanding mode, which asks the command language (command_seam).
 //   text/address       address lists taken apart, walked and rewritten
 //   text/bang          the UUCP bang form of an address
 //   text/cells         terminal cells of text; cuts on character boundaries
