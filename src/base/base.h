@@ -1,11 +1,13 @@
 // The base every subsystem stands on: the fixed limits, the global state word and the
 // state core owns, the one reporter, the poll point with its interrupt unwind, and the
-// vocabulary of command handlers. It holds no behaviour of its own beyond the reporter.
+// vocabulary of command handlers. It holds no behaviour of its own beyond the reporter and
+// the few services of the command language lent to every layer.
 //   base/limits.h         fixed limits of the program
 //   base/glob_flags.h     the global state word's bits and its scoped guard
 //   base/msg_list_type.h  the message-list bit set
 //   base/state.cc         core_state and the guard
 //   base/report.cc        the one reporter for messages and system errors
+//   base/commands.h       the command language for the layers below it: cmd_line, the seam
 #pragma once
 
 #include <cstdint>
@@ -39,6 +41,9 @@ struct option_record_t {
 inline constexpr std::uint32_t OPT_VERBOSE = 0x0001;
 inline constexpr std::uint32_t OPT_AUTOSEND = 0x0080;
 inline constexpr std::uint32_t OPT_AUTOSEND_UNEDITED = 0x0100;
+
+// The program's name and version, as the version command, $version and X-Mailer show it.
+inline std::string version_text() { return "Pelmora (7.1.1 5/02/90 - PC Port 7.3)"; }
 
 struct core_state_t {
     std::uint32_t glob_flags = 0;    // the global state word
@@ -111,3 +116,6 @@ private:
 };
 
 }  // namespace pelm
+
+// The modules of this subsystem, for other subsystems that include only this header.
+#include "base/commands.h"

@@ -190,10 +190,6 @@ int question_mark(int argc, argv_t& argv, msg_list_t*) {
     return (core_state.glob_flags & (DO_PIPE | IS_PIPE)) ? -1 : 0;
 }
 
-std::string version_text() {
-    return "Pelmora (7.1.1 5/02/90 - PC Port 7.3)";
-}
-
 int version_cmd(int, argv_t&, msg_list_t*) {
     print(version_text() + "\n");
     return -1;

@@ -1,12 +1,13 @@
-// The command language: turning a line into commands and running them.
-//   cmd/tokenizer        mk_argv: words, quoting and separator marks
-//   cmd/dispatch         make_command, do_command, exec_argv, run_dos_command, cmd_line
+// The command language: turning a line into commands and running them. The layers below
+// reach it through command_seam (base/commands.h), which install_command_language fills
+// in; the tokenizer (text/tokenizer) and the message-list parser (text/msg_list,
+// folder/folder_list) sit low enough for every handler.
+//   cmd/dispatch         make_command, do_command, exec_argv, install_command_language
 //   cmd/cmd_table        the three command tables, the one index of every command
 //   cmd/builtins         echo, eval, quit/exit, "?", version
 //   cmd/help             help_display and the help command
 //   cmd/history          the history list, "!" references and the history command
 //   cmd/alias            command aliases: expansion of a line
-//   cmd/msg_list         message lists: parsing, text form, next message
 //   cmd/expand           "$" references, "~" words and the special variables
 //   cmd/source           init files and the source command
 #pragma once
@@ -17,16 +18,11 @@
 
 #include "base/base.h"
 #include "cmd/history.h"
+#include "folder/folder_list.h"
+#include "text/msg_list.h"
+#include "text/tokenizer.h"
 
 namespace pelm {
-
-// The result of mk_argv: the words, and for each whether it is an unquoted separator
-// (";" or "|" made by the tokenizer). argc is the word count, or -1 after an unmatched quote.
-struct word_vec_t {
-    argv_t words;
-    std::vector<bool> is_sep;  // same length as words
-    int argc = 0;
-};
 
 struct cmd_state_t {
     int status_value = 0;      // result of the last command run by do_command
@@ -54,28 +50,17 @@ private:
     int& depth_;
 };
 
-// Splits a line into words. With expansion: "~" words and "$" references expanded, quotes
-// removed, separators marked, and the text after the first ";" kept as one unexpanded word.
-// Without: words keep every character. None for no words, a failed expansion or a word
-// over 511 characters ("argument list too long.\n").
-std::optional<word_vec_t> mk_argv(const std::string& line, bool expand);
-
-// The words joined with single blanks (traces and listings).
-std::string join_words(const argv_t& words);
-
 // History pass, plain split, alias expansion, expanding split. *prev_words (when given)
 // receives the line's unexpanded words, its history entry.
 std::optional<word_vec_t> make_command(const std::string& line, word_vec_t* prev_words);
 // Runs a word vector cut at ";" and "|"; returns the last command's result.
 int do_command(word_vec_t vec, msg_list_t* list);
-// Runs one command line as if typed. DO_PIPE and IS_PIPE are saved, cleared and restored.
-// Returns the command's result, or -1 when the line gave no words.
-int cmd_line(const std::string& line, msg_list_t* list = nullptr);
 // Runs one simple command: tables, message list, DOS program, or "command not found".
 // Inside MAX_COMMAND_DEPTH others it prints "%s: commands nested too deeply (more than
 // 100).\n" instead and returns -1.
 int exec_argv(int argc, argv_t& argv, msg_list_t* list);
-void run_dos_command(const argv_t& argv);
+// Lends the command language to the layers below (command_seam); start-up calls it first.
+void install_command_language();
 
 struct command_entry_t {
     const char* name;
@@ -88,8 +73,7 @@ const std::vector<command_entry_t>& real_commands();
 // The short forms, in table order.
 const std::vector<command_entry_t>& ucb_commands();
 
-// The version text, and the version command (prints it; result -1).
-std::string version_text();
+// The version command: prints version_text; result -1.
 int version_cmd(int argc, argv_t& argv, msg_list_t* list);
 
 // quit, exit, x, q, xit. With no words at all (the end of input) or a name beginning
@@ -118,6 +102,4 @@ int history_cmd(int argc, argv_t& argv, msg_list_t* list);
 // The modules of this subsystem, for other subsystems that include only this header.
 #include "cmd/builtins.h"
 #include "cmd/expand.h"
-#include "cmd/msg_list.h"
 #include "cmd/source.h"
-#include "cmd/tokenizer.h"

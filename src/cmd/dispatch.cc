@@ -1,7 +1,7 @@
 // Running command lines: make_command builds the words, do_command cuts them at ";" and
-// "|", exec_argv runs one simple command, run_dos_command starts an outside program.
+// "|", exec_argv runs one simple command; install_command_language lends the language to
+// the layers below.
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,9 +11,7 @@
 #include "cmd/alias.h"
 #include "cmd/cmd.h"
 #include "cmd/history.h"
-#include "cmd/msg_list.h"
 #include "folder/folder.h"
-#include "platform/process.h"
 #include "settings/settings.h"
 #include "term/term.h"
 #include "view/view.h"
@@ -201,13 +199,12 @@ int run_words(argv_t& argv, msg_list_t* list) {
     return -1;
 }
 
-// IGN_SIGS is set while an outside program runs, so Ctrl-C reaches only the child.
-struct ign_sigs_guard_t {
-    ign_sigs_guard_t() { set_bits(IGN_SIGS); }
-    ign_sigs_guard_t(const ign_sigs_guard_t&) = delete;
-    ign_sigs_guard_t& operator=(const ign_sigs_guard_t&) = delete;
-    ~ign_sigs_guard_t() { clear_bits(IGN_SIGS); }
-};
+// A line's words built and run, for the layers below through command_seam.
+int run_line(const std::string& line, msg_list_t* list) {
+    auto vec = make_command(line, nullptr);
+    if (!vec) return -1;
+    return do_command(std::move(*vec), list);
+}
 
 }  // namespace
 
@@ -321,23 +318,11 @@ int exec_argv(int argc, argv_t& argv, msg_list_t* list) {
     }
 }
 
-void run_dos_command(const argv_t& argv) {
-    if (argv.empty()) return;
-    ign_sigs_guard_t ignore_interrupts;
-    if (platform::run_program(argv) != -1) return;
-    int err = errno;
-    if (err == ENOENT)
-        print(argv[0] + ": command not found.\n");
-    else
-        sys_error(argv[0], err);
-}
-
-int cmd_line(const std::string& line, msg_list_t* list) {
-    flags_guard_t keep_pipe_bits(DO_PIPE | IS_PIPE);
-    core_state.glob_flags &= ~(DO_PIPE | IS_PIPE);
-    auto vec = make_command(line, nullptr);
-    if (!vec) return -1;
-    return do_command(std::move(*vec), list ? list : &core_state.msg_list);
+void install_command_language() {
+    command_seam.expand_line = expand_line;
+    command_seam.run_line = run_line;
+    command_seam.find_command = find_command;
+    command_seam.next_history_event = [] { return cmd_state.history.hist_count + 1; };
 }
 
 }  // namespace pelm

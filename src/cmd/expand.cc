@@ -1,4 +1,4 @@
-// expand_text, varexp and special_var: "~" words, "$" references and the read-only
+// expand_line, varexp and special_var: "~" words, "$" references and the read-only
 // variables that report the program's state.
 #include "cmd/expand.h"
 
@@ -303,7 +303,7 @@ int varexp(std::string_view line, var_ref_t* ref) {
     return 1;
 }
 
-std::optional<std::string> expand_text(const std::string& line) {
+std::optional<std::string> expand_line(const std::string& line) {
     std::string out;
     bool in_dq = false;
     bool changed = false;

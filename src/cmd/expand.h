@@ -10,7 +10,7 @@
 
 namespace pelm {
 
-// The work of expand_line (cmd/tokenizer.h), which mk_argv runs in its expanding mode:
+// The expansion of mk_argv's expanding mode (text/tokenizer.h, through command_seam):
 // the line with "~" words and "$" references expanded, the text after the first ";"
 // outside quotes left as it is. The line comes back unchanged when nothing was expanded.
 // None after printing why: a reference's message, "%s: %s\n" (the "~" word and the path
@@ -18,7 +18,7 @@ namespace pelm {
 // line past MAXLINELEN characters. Text taken from a message's headers or the folder's
 // name is quoted so that every character of it reaches the words as an ordinary one,
 // except that a backquote keeps a backslash before it.
-std::optional<std::string> expand_text(const std::string& line);
+std::optional<std::string> expand_line(const std::string& line);
 
 // One "$" reference of a line.
 struct var_ref_t {

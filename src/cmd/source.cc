@@ -367,10 +367,6 @@ std::optional<std::string> user_init_file(bool startup) {
 
 }  // namespace
 
-bool is_init_file_name(std::string_view name) {
-    return name == "pelm.rc" || name == "mail.rc" || name == "no_alt_mail_file";
-}
-
 int src_lines(src_reading_t& reading, int level, bool nested) {
     return block_reader_t(reading, level, nested).run();
 }

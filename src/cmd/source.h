@@ -41,11 +41,6 @@ inline constexpr int MAX_IF_DEPTH = 1000;
 // inside a pipeline or a key-map macro; -2 when it is a directory.
 int source_cmd(int argc, argv_t& argv, msg_list_t* list);
 
-// Whether name (a file name without a directory) is one that start-up reads commands from
-// in the home or library directory: pelm.rc, mail.rc, no_alt_mail_file. A name taken
-// from a message must never be one of them.
-bool is_init_file_name(std::string_view name);
-
 // Reads and runs lines of reading.file from level (the open if blocks). nested: the call
 // reads the true branch of an if for its caller and returns 1 at the endif that closes
 // it. Otherwise 0 at the end of the file or after "exit"; a nested reading leaves the

@@ -217,6 +217,8 @@ void pelm_main(int argc, char** argv) {
     init_text();
     // Displays and quotations copy a message as the reader sees it, which the view knows.
     folder_state.shown_source = shown_text;
+    // The handlers run command lines, expand words and find commands through the seam.
+    install_command_language();
     core_state.prog_name = prog_name_of(argc > 0 ? argv[0] : "pelm");
     if (!platform::stdin_is_tty()) core_state.glob_flags |= REDIRECT;
     answer_help_or_version(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
 #include "term/term.h"
+#include "text/text.h"
 
 namespace pelm {
 namespace {

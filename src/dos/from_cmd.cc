@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "dos/shell_cmd.h"
 #include "folder/folder.h"
+#include "search/search.h"
 #include "view/view.h"
 
 namespace pelm {
@@ -58,7 +58,7 @@ int select_authors(const std::string& pattern, bool listed, msg_list_t* list) {
 
 }  // namespace
 
-command_handler from_pick_handler() { return find_command("pick"); }
+command_handler from_pick_handler() { return pick_cmd; }
 
 int from_cmd(int argc, argv_t& argv, msg_list_t* list) {
     if (argc > 1 && argv[1] == "-?") return cmd_help_for("from");

@@ -6,8 +6,8 @@
 
 namespace pelm {
 
-// The pick command's handler, through which from searches authors; none while the command
-// table holds no pick. The one place from reaches the search subsystem.
+// The pick command's handler, through which from searches authors. The one place from
+// reaches the search subsystem.
 command_handler from_pick_handler();
 
 // from, f [+|-] [message list] [pattern words]: "+" or "-" alone moves the current message

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "dos/always_ignore.h"
 #include "dos/shell_cmd.h"
 #include "folder/folder.h"

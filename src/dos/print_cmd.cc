@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "dos/always_ignore.h"
 #include "dos/pipe.h"
 #include "folder/folder.h"

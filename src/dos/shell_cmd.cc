@@ -1,7 +1,5 @@
 #include "dos/shell_cmd.h"
 
-#include "cmd/cmd.h"
-
 #include "base/base.h"
 #include "dos/pipe.h"
 #include "platform/host.h"

@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "cmd/cmd.h"
 #include "folder/file_open.h"
 #include "folder/folder_cmd.h"
+#include "folder/folder_list.h"
 #include "folder/folder_state.h"
 #include "folder/msg_access.h"
 #include "folder/paths.h"

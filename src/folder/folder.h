@@ -1,12 +1,13 @@
 // The folder store: the message table and the working copy, reading and writing folders,
 // locking, new mail, the folder commands, path expansion and file opening, dates.
 //   folder/folder_state  the working copy and the message table
-//   folder/paths      getpath and file_access
+//   folder/paths      getpath, file_access, is_init_file_name
 //   folder/prompt     format_prompt, the prompt formatter
 //   folder/file_open  mask_fopen, reopen_empty, open_file, file_copy, the "open" command
 //   folder/load       load_folder: reading a folder into the table and the working copy
 //   folder/loose      the loose reading of folders the separator rule refuses
 //   folder/msg_access msg_get, header_field and whole_header_field
+//   folder/folder_list get_msg_list over the open folder, next_msg
 //   folder/folder_cmd folder, update, folders, merge, test_folder
 //   folder/digest     undigest and split_digest: digests split into their articles
 //   folder/lock       lock_fopen, close_lock, begin_line
@@ -25,6 +26,7 @@
 #include "folder/digest.h"
 #include "folder/file_open.h"
 #include "folder/folder_cmd.h"
+#include "folder/folder_list.h"
 #include "folder/folder_state.h"
 #include "folder/load.h"
 #include "folder/loose.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 #include "folder/copyback.h"
 #include "folder/file_open.h"
 #include "folder/folder_state.h"
@@ -91,7 +91,9 @@ void sort_new_folder() {
     if (!how) return;
     auto vec = mk_argv("sort " + *how, true);
     if (!vec || vec->argc < 1) return;
-    if (command_handler sort = find_command("sort")) sort(vec->argc, vec->words, nullptr);
+    // Sorting sits above the store: its handler comes from the command tables.
+    if (command_handler sort = command_seam.find_command("sort"))
+        sort(vec->argc, vec->words, nullptr);
 }
 
 // What the folder command's options and name decided.
@@ -299,10 +301,9 @@ int folder_cmd(int argc, argv_t& argv, msg_list_t* list) {
 int folders_cmd(int argc, argv_t& argv, msg_list_t*) {
     if (argc > 1 && argv[1] == "-?") return cmd_help_for(argv[0]);
     auto dir = get_var("folder");
-    auto vec = make_command("ls " + (dir && !dir->empty() ? *dir : std::string("~/mail")), nullptr);
-    if (!vec) return -1;
     msg_list_t own;
-    return do_command(std::move(*vec), &own);
+    return command_seam.run_line("ls " + (dir && !dir->empty() ? *dir : std::string("~/mail")),
+                                 &own);
 }
 
 int merge_cmd(int argc, argv_t& argv, msg_list_t* list) {

@@ -115,4 +115,8 @@ bool is_spool_mailbox(const std::string& path) {
     return is_same_file(path, core_state.spool_mailbox);
 }
 
+bool is_init_file_name(std::string_view name) {
+    return name == "pelm.rc" || name == "mail.rc" || name == "no_alt_mail_file";
+}
+
 }  // namespace pelm

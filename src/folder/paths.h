@@ -30,4 +30,9 @@ bool is_same_file(const std::string& a, const std::string& b);
 // Whether path is the user's system mailbox (core_state.spool_mailbox), by any name.
 bool is_spool_mailbox(const std::string& path);
 
+// Whether name (a file name without a directory) is one that start-up reads commands from
+// in the home or library directory: pelm.rc, mail.rc, no_alt_mail_file. A name taken
+// from a message must never be one of them.
+bool is_init_file_name(std::string_view name);
+
 }  // namespace pelm

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "platform/clock.h"
 #include "platform/files.h"

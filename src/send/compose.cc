@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "folder/reply_to.h"
 #include "platform/platform.h"

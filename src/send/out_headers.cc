@@ -3,7 +3,6 @@
 #include "text/text.h"
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "folder/own_addresses.h"
 #include "platform/platform.h"
@@ -58,7 +57,7 @@ std::string default_from_line(std::string_view prefix) {
     return line + "\n";
 }
 
-std::string version_line() { return "X-Mailer: " + special_var("version").value_or("") + "\n"; }
+std::string version_line() { return "X-Mailer: " + version_text() + "\n"; }
 
 std::string date_line(std::string_view prefix) {
     return std::string(prefix) + "Date: " + rfc_date(platform::now()) + "\n";

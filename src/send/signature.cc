@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"

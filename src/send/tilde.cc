@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/cmd.h"
+#include "base/base.h"
 #include "dos/dos.h"
 #include "folder/folder.h"
 #include "platform/platform.h"

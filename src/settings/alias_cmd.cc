@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "settings/settings.h"
 #include "text/text.h"
 

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "platform/console.h"
 #include "platform/dirs.h"

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
+#include "text/text.h"
 #include "view/view.h"
 
 namespace pelm {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
 #include "term/term.h"
@@ -168,7 +167,9 @@ int list_results(const expansion_t& x, const std::string& line) {
     for (const std::string& r : x.results) names.push_back(r.substr(common));
     print("\n");
     list_names(names);
-    if (!(core_state.glob_flags & IS_GETTING)) print(format_prompt(settings_state.prompt_format));
+    if (!(core_state.glob_flags & IS_GETTING))
+        print(format_prompt(folder_state.current_msg, settings_state.prompt_format,
+                            command_seam.next_history_event()));
     print(shown_text(line));
     flush_output();
     return 1;

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "settings/settings.h"
 #include "text/text.h"
 #include "view/view.h"

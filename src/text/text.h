@@ -2,7 +2,8 @@
 // parses and what it shows (addresses, dates, patterns, key notation, the terminal's
 // character set, MIME decoding, terminal cells). They read no message and write no file,
 // so a stored byte never changes through them; what they need (settings, the user's
-// names, the current time) comes in as arguments, but for the locale's choice of set.
+// names, the current time) comes in as arguments, but for the locale's choice of set and
+// the tokenizer's expanding mode, which asks the command language (command_seam).
 //   text/address       address lists taken apart, walked and rewritten
 //   text/bang          the UUCP bang form of an address
 //   text/cells         terminal cells of text; cuts on character boundaries
@@ -13,6 +14,8 @@
 //   text/header_text   encoded words and raw 8-bit header text as shown
 //   text/key_notation  backslash notation for keys and key-map texts
 //   text/mime_body     a message's body as shown: decoded parts, attachment lines
+//   text/msg_list      the message-list notation parsed into a list, and a list as text
+//   text/tokenizer     mk_argv: a command line's words, quoting and separator marks
 #pragma once
 
 #include "text/address.h"
@@ -25,3 +28,5 @@
 #include "text/header_text.h"
 #include "text/key_notation.h"
 #include "text/mime_body.h"
+#include "text/msg_list.h"
+#include "text/tokenizer.h"

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
 #include "view/view.h"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "text/text.h"
 

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "platform/signals.h"
 #include "settings/settings.h"

@@ -39,6 +39,7 @@ constexpr std::string_view FOLDER =
 
 // Names, commands and the "!" references that point at them.
 void set_the_scene() {
+    install_command_language();
     if (!fuzz::load_bytes(FOLDER)) std::abort();
     core_state.login_name = "user";
     folder_state.current_msg = 1;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/msg_list.h"
+#include "text/msg_list.h"
 
 namespace {
 

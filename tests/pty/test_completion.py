@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """File-name completion at the prompt with complete set (ESC completes, Ctrl-D lists):
 a unique name is completed, a shared beginning is added with a bell and the listing
-shows both names in columns before the prompt and the line again, a wildcard is replaced
+shows both names in columns before the prompt (its "!" the line's event number) and the
+line again, a wildcard is replaced
 by its matches, fignore leaves names out while others remain, quiet silences the bell of
 an ambiguous completion but not of an empty line, and "+" becomes the folder directory."""
 import os
@@ -39,6 +40,19 @@ def test_unique_and_shared_beginnings(opts, box):
               "listing")
         s.send("2\r")
         check(s.expect(PROMPT), "2\r\nabc2\r\n" + PROMPT, "line after the listing")
+        finish(s)
+
+
+def test_listing_redraws_the_prompt_with_its_event_number(opts, box):
+    # "!" in the prompt is the number the line being typed will have in the history.
+    with completing(opts, box, ["abc1", "abc2"]) as s:
+        s.send('set prompt="event !> "\r')
+        check(s.expect("event 3> "), 'set prompt="event !> "\r\nevent 3> ', "prompt")
+        s.send("echo ab" + LIST)
+        check(s.expect("event 3> echo ab"), "echo ab\r\nabc1      abc2\r\nevent 3> echo ab",
+              "listing")
+        s.send("\r")
+        check(s.expect("event 4> "), "\r\nab\r\nevent 4> ", "next event")
         finish(s)
 
 

@@ -12,9 +12,12 @@
 #include "core/core.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
+#include "support/msg_lists.h"
 
 namespace pelm {
 namespace {
+
+using test::members;
 
 const std::string NOT_FOUND_HINT = "type '?' for valid commands, or type `help'\n";
 
@@ -129,6 +132,31 @@ TEST_F(DispatchTest, MessageListLinesDisplayOrFeedThePipe) {
 TEST_F(DispatchTest, MessageListWithoutMessagesFails) {
     ran_t got = run("3 ; echo after");
     EXPECT_EQ(got.out, "No messages.\nafter\n");
+}
+
+using ListCommandTest = test::five_messages_test;
+
+// A command that is only a list shows each message in turn, leaving the last current;
+// feeding a pipe it only leaves the list.
+TEST_F(ListCommandTest, ListAsCommand) {
+    argv_t words{"2-4"};
+    EXPECT_EQ(exec_argv(1, words, &list), 0);
+    EXPECT_EQ(folder_state.current_msg, 3);
+    EXPECT_TRUE(list.none());
+
+    core_state.glob_flags |= DO_PIPE;
+    words = {"5"};
+    EXPECT_EQ(exec_argv(1, words, &list), 0);
+    EXPECT_EQ(members(list), "5");
+    EXPECT_EQ(folder_state.current_msg, 3);
+}
+
+TEST_F(ListCommandTest, FailedListAsCommand) {
+    argv_t words{"9"};
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(exec_argv(1, words, &list), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Invalid message number: 9\n");
+    EXPECT_EQ(folder_state.current_msg, 1);
 }
 
 // ---- DOS programs ----

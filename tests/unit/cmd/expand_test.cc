@@ -8,7 +8,6 @@
 
 #include "cmd/cmd.h"
 #include "cmd/expand.h"
-#include "cmd/tokenizer.h"
 #include "core/core.h"
 #include "folder/folder.h"
 #include "platform/environ.h"

@@ -4,31 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "cmd/cmd.h"
-#include "cmd/msg_list.h"
-#include "core/core.h"
-#include "folder/folder.h"
-#include "settings/settings.h"
+#include "support/msg_lists.h"
+#include "text/msg_list.h"
 
 namespace pelm {
 namespace {
 
-msg_list_t make_list(const std::vector<int>& members) {
-    msg_list_t list;
-    for (int n : members) list.set(n - 1);
-    return list;
-}
-
-// The 1-based members joined with blanks, independent of list_to_str.
-std::string members(const msg_list_t& list) {
-    std::string out;
-    for (int i = 0; i < MAXMSGS; ++i) {
-        if (!list.test(i)) continue;
-        if (!out.empty()) out += ' ';
-        out += std::to_string(i + 1);
-    }
-    return out;
-}
+using test::make_list;
+using test::members;
 
 // Ten messages, message 5 current; a backquoted command selects what `picked` maps it to.
 class MsgListTest : public ::testing::Test {
@@ -322,103 +305,6 @@ TEST(ListToStr, FullTable) {
     EXPECT_EQ(text.size(), 1263u);
     EXPECT_EQ(text.substr(0, 8), "1 2 4 5 ");
     EXPECT_EQ(text.substr(text.size() - 16), " 496 497 499 500");
-}
-
-// --- the folder's own view: deleted messages, next_msg, exec_argv ---
-
-class FolderListTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        core_state.glob_flags = 0;
-        settings_state = {};
-        folder_state.msg.resize(6);
-        folder_state.current_msg = 1;
-        for (auto& m : folder_state.msg) m.m_flags = 0;
-    }
-    void TearDown() override {
-        folder_state.msg.resize(1);
-        folder_state.current_msg = -1;
-        core_state.glob_flags = 0;
-        settings_state = {};
-    }
-    msg_list_t list;
-};
-
-// Ranges and "*" name deleted messages too; commands decide what to do with them.
-TEST_F(FolderListTest, DeletedMessagesAreListed) {
-    folder_state.msg[1].m_flags |= DELETE;
-    folder_state.msg[2].m_flags |= SAVED;
-    argv_t words{"1-3"};
-    EXPECT_EQ(get_msg_list(words, &list), 1);
-    EXPECT_EQ(members(list), "1 2 3");
-    list.reset();
-    words = {"*"};
-    EXPECT_EQ(get_msg_list(words, &list), 1);
-    EXPECT_EQ(members(list), "1 2 3 4 5");
-}
-
-TEST_F(FolderListTest, PipedInputComesFromTheStateWord) {
-    core_state.glob_flags |= IS_PIPE;
-    list = make_list({4});
-    argv_t none;
-    EXPECT_EQ(get_msg_list(none, &list), 0);
-    EXPECT_EQ(members(list), "4");
-}
-
-TEST_F(FolderListTest, NextMsg) {
-    struct row_t {
-        const char* name;
-        int current;
-        std::vector<int> gone;  // indexes with DELETE or SAVED
-        bool wrap;
-        int result;
-    };
-    const row_t rows[] = {
-        {"plain step", 1, {}, false, 2},
-        {"skips deleted and saved", 1, {2, 3}, false, 4},
-        {"end of table stays", 4, {}, false, 4},
-        {"end after skipping stays", 3, {4}, false, 3},
-        {"wraps when allowed", 3, {4}, true, 0},
-        {"wraps past deleted", 4, {0, 1}, true, 2},
-        {"none left", 2, {0, 1, 3, 4}, true, 0},
-    };
-    for (const row_t& row : rows) {
-        SCOPED_TRACE(row.name);
-        settings_state = {};
-        if (row.wrap) set_var("wrap", "");
-        for (auto& m : folder_state.msg) m.m_flags = 0;
-        for (int i : row.gone) folder_state.msg[i].m_flags |= (i % 2 ? DELETE : SAVED);
-        folder_state.current_msg = row.current;
-        EXPECT_EQ(next_msg(), row.result);
-        EXPECT_EQ(folder_state.current_msg, row.result);
-    }
-    folder_state.msg.resize(1);
-    folder_state.current_msg = -1;
-    EXPECT_EQ(next_msg(), 0);
-    EXPECT_EQ(folder_state.current_msg, 0);
-}
-
-// A command that is only a list shows each message in turn, leaving the last current;
-// feeding a pipe it only leaves the list.
-TEST_F(FolderListTest, ListAsCommand) {
-    argv_t words{"2-4"};
-    EXPECT_EQ(exec_argv(1, words, &list), 0);
-    EXPECT_EQ(folder_state.current_msg, 3);
-    EXPECT_TRUE(list.none());
-
-    core_state.glob_flags |= DO_PIPE;
-    words = {"5"};
-    EXPECT_EQ(exec_argv(1, words, &list), 0);
-    EXPECT_EQ(members(list), "5");
-    EXPECT_EQ(folder_state.current_msg, 3);
-}
-
-TEST_F(FolderListTest, FailedListAsCommand) {
-    argv_t words{"9"};
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(exec_argv(1, words, &list), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Invalid message number: 9\n");
-    EXPECT_EQ(folder_state.current_msg, 1);
 }
 
 // --- a table past the default size ---

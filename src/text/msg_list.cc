@@ -1,13 +1,10 @@
-#include "cmd/msg_list.h"
+#include "text/msg_list.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
-#include "folder/folder.h"
-#include "settings/settings.h"
-#include "text/text.h"
+#include "text/chars.h"
+#include "text/tokenizer.h"
 
 namespace pelm {
 namespace {
@@ -159,15 +156,6 @@ private:
     bool exclude_ = false; // inside braces: items are removed
 };
 
-std::string join_words(std::span<const std::string> words) {
-    std::string line;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) line += ' ';
-        line += words[i];
-    }
-    return line;
-}
-
 // Where the list part of line ends: at its end, or, when a character that cannot belong
 // to a list occurs, at the blank before the word holding it, so that a word such as
 // "1-3foo" is left whole to the command. Blanks inside backquotes do not split words.
@@ -198,27 +186,7 @@ int words_covered(std::span<const std::string> words, std::size_t consumed) {
     return count;
 }
 
-void run_backquoted(const std::string& command, msg_list_t* list) {
-    // Only the pipe and signal bits are put back: what the command itself changed in the
-    // state word (DO_UPDATE after a delete, READ_ONLY after a folder change) must stay.
-    flags_guard_t keep(DO_PIPE | IS_PIPE | IGN_SIGS);
-    core_state.glob_flags |= DO_PIPE | IGN_SIGS;
-    // The command starts a line of its own; an outer pipe's input is not its input.
-    core_state.glob_flags &= ~IS_PIPE;
-    auto vec = make_command(command, nullptr);
-    if (vec) do_command(std::move(*vec), list);
-}
-
 }  // namespace
-
-list_env_t folder_list_env() {
-    list_env_t env;
-    env.msg_cnt = folder_state.msg_cnt();
-    env.current_msg = folder_state.current_msg;
-    env.is_pipe = (core_state.glob_flags & IS_PIPE) != 0;
-    env.run_command = run_backquoted;
-    return env;
-}
 
 int get_msg_list(std::span<const std::string> words, msg_list_t* list, const list_env_t& env) {
     if (env.msg_cnt <= 0) {
@@ -239,10 +207,6 @@ int get_msg_list(std::span<const std::string> words, msg_list_t* list, const lis
     if (!stop) return -1;
     if (*stop == 0 && !env.is_pipe) add_current(list, env);
     return words_covered(words, *stop);
-}
-
-int get_msg_list(std::span<const std::string> words, msg_list_t* list) {
-    return get_msg_list(words, list, folder_list_env());
 }
 
 std::optional<std::size_t> parse_list(std::string_view text, msg_list_t* list,
@@ -310,29 +274,6 @@ std::string list_to_str(const msg_list_t& list, int msg_cnt) {
         i = last + 1;
     }
     return out;
-}
-
-int next_msg() {
-    folder_state_t& fs = folder_state;
-    if (fs.msg_cnt() <= 0) {
-        set_current_msg(0);
-        return 0;
-    }
-    bool wrap = is_set("wrap");
-    int n = fs.current_msg;
-    // At most one lap: coming back round to where we started means there is none.
-    for (int steps = 0; steps < fs.msg_cnt(); ++steps) {
-        if (++n >= fs.msg_cnt()) {
-            if (!wrap) return fs.current_msg;
-            n = 0;
-        }
-        if (n == fs.current_msg) break;
-        if (fs.msg[n].m_flags & (DELETE | SAVED)) continue;
-        set_current_msg(n);
-        return n;
-    }
-    set_current_msg(0);
-    return 0;
 }
 
 }  // namespace pelm

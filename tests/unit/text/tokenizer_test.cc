@@ -1,12 +1,13 @@
-// mk_argv: words, quoting, separator marks, the unexpanded rest and the limits.
+// mk_argv: words, quoting, separator marks, the unexpanded rest and the limits. The
+// expanding mode expands through the command language, which every unit program installs.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cmd/cmd.h"
-#include "core/core.h"
+#include "base/base.h"
+#include "text/tokenizer.h"
 
 namespace pelm {
 namespace {

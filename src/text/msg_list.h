@@ -1,7 +1,7 @@
 // Message lists: the user's notation (numbers, ranges, ^ . $ *, braces, backquotes) parsed
-// into the bit set, the bit set written back as text, and the step to the next message.
-// The parser reads no globals: the folder's size, the current message and the way to run a
-// backquoted command come in a list_env_t; get_msg_list(words, list) builds one from the folder.
+// into the bit set, and the bit set written back as text. The parser reads no globals: the
+// folder's size, the current message and the way to run a backquoted command come in a
+// list_env_t; folder/folder_list.h builds one from the open folder.
 #pragma once
 
 #include <cstddef>
@@ -26,10 +26,6 @@ struct list_env_t {
     std::function<void(const std::string& command, msg_list_t* list)> run_command;
 };
 
-// The folder's view: msg_cnt and current_msg of the table, IS_PIPE of glob_flags, and
-// backquotes run through make_command/do_command with DO_PIPE and IGN_SIGS set.
-list_env_t folder_list_env();
-
 // Parses the leading message-list words of words (a handler passes its arguments, argv
 // after the name) into *list, adding to what it holds. Returns the number of words used
 // (0 when none was a list; the current message is then put in unless a list was piped in),
@@ -37,7 +33,6 @@ list_env_t folder_list_env();
 // long.\n" when the list part exceeds a 511-character line.
 [[nodiscard]] int get_msg_list(std::span<const std::string> words, msg_list_t* list,
                                const list_env_t& env);
-[[nodiscard]] int get_msg_list(std::span<const std::string> words, msg_list_t* list);
 
 // The parser proper. Returns the offset in text where the list ended, or none after
 // printing a syntax message; *list is then cleared entirely.
@@ -58,10 +53,5 @@ list_env_t folder_list_env();
 // The list as text: runs of one, two and three or more as "a", "a b" and "a-b", each
 // followed by a blank unless it ends at the last message. Empty list: "".
 std::string list_to_str(const msg_list_t& list, int msg_cnt);
-
-// Moves current_msg to the next message that is neither DELETE nor SAVED (wrapping when
-// variable wrap is set) and returns it; with none, current_msg becomes 0 and 0 is returned;
-// at the end of the table without wrap it stays and is returned.
-int next_msg();
 
 }  // namespace pelm

@@ -1,19 +1,14 @@
 // mk_argv: a command line cut into words, with or without expansion and quote removal.
-#include "cmd/tokenizer.h"
+#include "text/tokenizer.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
 #include "base/base.h"
-#include "cmd/cmd.h"
-#include "cmd/expand.h"
-#include "text/text.h"
+#include "text/chars.h"
 
 namespace pelm {
-
-std::optional<std::string> expand_line(const std::string& line) { return expand_text(line); }
-
 namespace {
 
 bool ends_word(char c) { return c == ' ' || c == '\t' || c == ';' || c == '|'; }
@@ -121,7 +116,7 @@ bool split_words(splitter_t& s, word_vec_t& vec) {
 
 }  // namespace
 
-std::string join_words(const argv_t& words) {
+std::string join_words(std::span<const std::string> words) {
     std::string out;
     for (const std::string& w : words) {
         if (!out.empty()) out += ' ';
@@ -134,7 +129,7 @@ std::optional<word_vec_t> mk_argv(const std::string& line, bool expand) {
     if (core_state.debug > 3) print("Working on: " + line + "\n");
     std::optional<std::string> expanded;
     if (expand) {
-        expanded = expand_line(line);
+        expanded = command_seam.expand_line(line);
         if (!expanded) return std::nullopt;
     }
     splitter_t s{expand ? *expanded : line, expand};
