@@ -31,15 +31,20 @@ std::string canonical(std::string_view charset) {
     return iconv_name ? iconv_name : name;
 }
 
-bool is_utf8_name(std::string_view name) {
+// The converter's name for a charset, in capitals: two spellings of one set compare equal.
+std::string upper_canonical(std::string_view name) {
     std::string n = canonical(name);
     for (char& c : n) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return n;
+}
+
+bool is_utf8_name(std::string_view name) {
+    std::string n = upper_canonical(name);
     return n == "UTF-8" || n == "UTF8";
 }
 
 bool is_ascii_name(std::string_view name) {
-    std::string n = canonical(name);
-    for (char& c : n) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    std::string n = upper_canonical(name);
     return n == "US-ASCII" || n == "ASCII" || n == "ANSI_X3.4-1968";
 }
 
@@ -150,6 +155,10 @@ bool has_8bit(std::string_view bytes) {
 bool charset_known(std::string_view charset) {
     if (charset.empty() || charset.size() >= 64) return false;
     return converter("UTF-8", charset) != reinterpret_cast<GIConv>(-1);
+}
+
+bool same_charset(std::string_view a, std::string_view b) {
+    return upper_canonical(a) == upper_canonical(b);
 }
 
 std::string to_utf8(std::string_view bytes, std::string_view charset) {
