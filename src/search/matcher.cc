@@ -1,5 +1,7 @@
 #include "search/matcher.h"
 
+#include "text/text.h"
+
 namespace pelm {
 
 std::string lower_text(std::string_view text) {
@@ -20,7 +22,11 @@ bool text_matches(const platform::ere_t& re, std::string_view text, bool ignore_
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     }
     if (!ignore_case) return re.search(text);
-    return re.search(lower_text(text));
+    return re.search(lower_text(text)) || (has_8bit(text) && re.search_folded(text));
+}
+
+void pick_folding(platform::ere_t& re, std::string_view expression, bool ignore_case) {
+    if (ignore_case && terminal_utf8()) (void)re.compile_folded(pick_pattern(expression, false));
 }
 
 }  // namespace pelm
