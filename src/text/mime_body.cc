@@ -149,14 +149,6 @@ std::string describing_shown(std::string_view headers, const shown_form_t& form)
     return out;
 }
 
-bool declares_mime(std::string_view headers) {
-    for (std::string_view field : fields_of(headers))
-        if (starts_with_name(field, "content-type") ||
-            starts_with_name(field, "content-transfer-encoding"))
-            return true;
-    return false;
-}
-
 struct g_unref_t {
     void operator()(void* p) const {
         if (p) g_object_unref(p);
