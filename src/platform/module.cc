@@ -5,7 +5,7 @@
 namespace pelm::platform {
 
 void* load_module(const std::string& path, std::string* error) {
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) {
         const char* why = ::dlerror();
         *error = why ? why : "cannot be loaded";

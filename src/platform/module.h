@@ -1,7 +1,8 @@
 // Shared modules the program loads while it runs: code kept out of the program's own file
 // so that a run which never needs it never pays for loading it.
-// Host decisions: dlopen with every symbol bound at once (a module that cannot be bound
-// whole fails here, not at a later call) and its symbols kept to itself; a module stays
+// Host decisions: dlopen with functions bound at their first call (binding all of the
+// libraries a module brings at once costs more than a short run uses; the module's own
+// link refuses a symbol it cannot resolve) and its symbols kept to itself; a module stays
 // loaded until the program ends. The path is used as given, never searched for.
 #pragma once
 
