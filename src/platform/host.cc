@@ -24,6 +24,13 @@ std::string program_directory() {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Whether a and b name one directory (by device and inode).
+bool same_directory(const std::string& a, std::string_view b) {
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(std::string(b).c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 std::optional<account_t> user_account() {
@@ -58,10 +65,17 @@ std::string beside_program(std::string_view rel) {
 
 bool program_runs_from(std::string_view dir) {
     std::string own = program_directory();
+    return !own.empty() && same_directory(own, dir);
+}
+
+bool program_within(std::string_view dir) {
+    std::filesystem::path own = program_directory();
     if (own.empty()) return false;
-    struct stat a, b;
-    if (::stat(own.c_str(), &a) != 0 || ::stat(std::string(dir).c_str(), &b) != 0) return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    for (;;) {
+        if (same_directory(own.string(), dir)) return true;
+        if (!own.has_relative_path()) return false;
+        own = own.parent_path();
+    }
 }
 
 }  // namespace pelm::platform

@@ -36,4 +36,8 @@ std::string beside_program(std::string_view rel);
 // device and inode, so another spelling of the same directory counts).
 bool program_runs_from(std::string_view dir);
 
+// Whether the running program's file lies in the directory dir or in one below it (a test
+// program deep in a build tree), compared as program_runs_from does.
+bool program_within(std::string_view dir);
+
 }  // namespace pelm::platform

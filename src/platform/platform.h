@@ -13,6 +13,7 @@
 //   platform/clock.h    the current time, local time and the host's zone
 //   platform/locks.h    advisory locks and dot-locks
 //   platform/locale.h   the locale's character set
+//   platform/module.h   shared modules loaded while the program runs
 //   platform/regex.h    extended regular expressions
 #pragma once
 
@@ -24,6 +25,7 @@
 #include "platform/host.h"
 #include "platform/locale.h"
 #include "platform/locks.h"
+#include "platform/module.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/regex.h"

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace pelm::platform {
@@ -13,10 +14,11 @@ namespace {
 // typed expression of a few hundred characters needs.
 constexpr std::int64_t MEMORY_BUDGET = 8 << 20;
 
-RE2::Options ere_options() {
+RE2::Options ere_options(bool folded = false) {
     RE2::Options o;
     o.set_posix_syntax(true);
-    o.set_encoding(RE2::Options::EncodingLatin1);
+    o.set_encoding(folded ? RE2::Options::EncodingUTF8 : RE2::Options::EncodingLatin1);
+    o.set_case_sensitive(!folded);
     o.set_perl_classes(true);
     o.set_word_boundary(true);
     o.set_never_nl(true);
@@ -79,6 +81,7 @@ std::string in_re2_syntax(std::string_view p) {
 
 struct ere_t::compiled_t {
     RE2 re;
+    std::unique_ptr<RE2> folded;  // the UTF-8, case-folding form, when compiled
     explicit compiled_t(std::string_view pattern)
         : re(in_re2_syntax(pattern), ere_options()) {}
 };
@@ -101,11 +104,26 @@ ere_compile_t ere_t::compile(std::string_view pattern) {
     return ere_compile_t::ok;
 }
 
+bool ere_t::compile_folded(std::string_view pattern) {
+    if (!compiled_) return false;
+    compiled_->folded.reset();
+    if (pattern.find('\0') != std::string_view::npos) return false;
+    auto folded = std::make_unique<RE2>(in_re2_syntax(pattern), ere_options(true));
+    if (!folded->ok()) return false;
+    compiled_->folded = std::move(folded);
+    return true;
+}
+
 ere_t::operator bool() const { return compiled_ != nullptr; }
 
 bool ere_t::search(std::string_view text) const {
     if (!compiled_) return false;
     return RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), compiled_->re);
+}
+
+bool ere_t::search_folded(std::string_view text) const {
+    if (!compiled_ || !compiled_->folded) return false;
+    return RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *compiled_->folded);
 }
 
 }  // namespace pelm::platform

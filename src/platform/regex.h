@@ -30,13 +30,20 @@ public:
     ere_t(const ere_t&) = delete;
     ere_t& operator=(const ere_t&) = delete;
 
-    // Compiles pattern, replacing what was compiled before. Unless ok, nothing is
-    // compiled then.
+    // Compiles pattern, replacing what was compiled before (its folded form too). Unless
+    // ok, nothing is compiled then.
     [[nodiscard]] ere_compile_t compile(std::string_view pattern);
+    // Compiles pattern once more, beside the expression compiled, for UTF-8 text with
+    // case folded over all of Unicode ("é" matches "É"): "." and a bracket class then
+    // take a character, not a byte. False, with no folded form, when nothing is compiled
+    // or the pattern does not compile so (it is not valid UTF-8, say).
+    bool compile_folded(std::string_view pattern);
     // Whether an expression is compiled.
     explicit operator bool() const;
     // Whether the expression matches anywhere in text; false when none is compiled.
     bool search(std::string_view text) const;
+    // Whether the folded form matches anywhere in the UTF-8 text; false without one.
+    bool search_folded(std::string_view text) const;
 
 private:
     struct compiled_t;

@@ -19,8 +19,15 @@ std::string lower_text(std::string_view text);
 // pattern may begin with "-"), then lower-cased when ignore_case.
 std::string pick_pattern(std::string_view expression, bool ignore_case);
 
-// Whether re matches anywhere in text, lower-cased first when ignore_case. A line end
-// (LF or CR LF) at the end of text is not tested, so "$" anchors at the end of a line.
+// Whether re matches anywhere in text, lower-cased first when ignore_case; with
+// ignore_case, text holding 8-bit bytes is also tried against re's folded form when it
+// has one (pick_folding), so that letters beyond ASCII fold too. A line end (LF or CR LF)
+// at the end of text is not tested, so "$" anchors at the end of a line.
+// With ignore_case under a UTF-8 terminal, compiles re's folded form from the typed
+// expression (the text as shown is UTF-8 there); otherwise matching stays byte by byte
+// with ASCII folding. re must hold the expression compiled from the same words.
+void pick_folding(platform::ere_t& re, std::string_view expression, bool ignore_case);
+
 bool text_matches(const platform::ere_t& re, std::string_view text, bool ignore_case);
 
 }  // namespace pelm

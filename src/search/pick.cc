@@ -289,6 +289,7 @@ int search(int limit, const pick_call_t& call, const msg_list_t& input, msg_list
             print("regcmp error: " + pattern + "\n");
             return -1;
         }
+        pick_folding(re, call.expression, call.ignore_case);
     } else if (!re && !call.when) {
         print("No previous regular expression\n");
         return -1;

@@ -6,40 +6,36 @@
 #include <map>
 #include <memory>
 
-#include "platform/locale.h"
 
 namespace pelm {
 namespace {
 
-struct text_state_t {
-    bool on = false;         // a locale other than C/POSIX
-    std::string charset;     // the terminal's set
-    bool utf8 = false;       // the terminal's set is UTF-8
-    bool gmime = false;      // the MIME library is initialised
-};
-
-text_state_t text_state;
-
 // Names the converter knows under another spelling ("utf8", "latin1", "x-unknown").
 std::string canonical(std::string_view charset) {
-    if (!text_state.gmime) {
+    static const bool ready = [] {
         g_mime_init();
-        text_state.gmime = true;
-    }
+        return true;
+    }();
+    (void)ready;
     std::string name(charset);
     const char* iconv_name = g_mime_charset_iconv_name(name.c_str());
     return iconv_name ? iconv_name : name;
 }
 
-bool is_utf8_name(std::string_view name) {
+// The converter's name for a charset, in capitals: two spellings of one set compare equal.
+std::string upper_canonical(std::string_view name) {
     std::string n = canonical(name);
     for (char& c : n) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return n;
+}
+
+bool is_utf8_name(std::string_view name) {
+    std::string n = upper_canonical(name);
     return n == "UTF-8" || n == "UTF8";
 }
 
 bool is_ascii_name(std::string_view name) {
-    std::string n = canonical(name);
-    for (char& c : n) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    std::string n = upper_canonical(name);
     return n == "US-ASCII" || n == "ASCII" || n == "ANSI_X3.4-1968";
 }
 
@@ -129,32 +125,18 @@ std::string valid_ascii(std::string_view bytes) {
 
 }  // namespace
 
-void init_text() {
-    text_state.charset = platform::locale_charset_init();
-    text_state.on = !text_state.charset.empty();
-    text_state.utf8 = text_state.on && is_utf8_name(text_state.charset);
-}
-
-bool text_on() { return text_state.on; }
-
-const std::string& terminal_charset() { return text_state.charset; }
-
-bool terminal_utf8() { return text_state.utf8; }
-
-bool has_8bit(std::string_view bytes) {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
-    return false;
-}
-
 bool charset_known(std::string_view charset) {
     if (charset.empty() || charset.size() >= 64) return false;
     return converter("UTF-8", charset) != reinterpret_cast<GIConv>(-1);
 }
 
+bool same_charset(std::string_view a, std::string_view b) {
+    return upper_canonical(a) == upper_canonical(b);
+}
+
 std::string to_utf8(std::string_view bytes, std::string_view charset) {
     if (!has_8bit(bytes)) return std::string(bytes);
-    if (charset.empty() || !charset_known(charset)) charset = text_state.charset;
+    if (charset.empty() || !charset_known(charset)) charset = terminal_charset();
     if (charset.empty() || is_ascii_name(charset)) return valid_ascii(bytes);
     if (is_utf8_name(charset)) return valid_utf8(bytes);
     GIConv cd = converter("UTF-8", charset);
@@ -163,15 +145,15 @@ std::string to_utf8(std::string_view bytes, std::string_view charset) {
 }
 
 std::string utf8_to_terminal(std::string_view utf8) {
-    if (!has_8bit(utf8) || text_state.utf8) return std::string(utf8);
-    GIConv cd = converter(text_state.charset, "UTF-8");
+    if (!has_8bit(utf8) || terminal_utf8()) return std::string(utf8);
+    GIConv cd = converter(terminal_charset(), "UTF-8");
     if (cd == reinterpret_cast<GIConv>(-1)) return valid_ascii(utf8);
     return convert(cd, utf8, true);
 }
 
 std::string to_terminal(std::string_view bytes, std::string_view charset) {
     if (!has_8bit(bytes)) return std::string(bytes);
-    if (text_state.utf8) return to_utf8(bytes, charset);
+    if (terminal_utf8()) return to_utf8(bytes, charset);
     return utf8_to_terminal(to_utf8(bytes, charset));
 }
 

@@ -19,6 +19,10 @@ bool terminal_utf8();
 // Whether text in this charset can be converted (a name the converter knows).
 bool charset_known(std::string_view charset);
 
+// Whether two charset names name the same set ("utf8" and "UTF-8", "latin1" and
+// "ISO-8859-1").
+bool same_charset(std::string_view a, std::string_view b);
+
 // bytes in charset (empty or unknown: taken as the terminal's own) as the terminal shows
 // them: a byte that is not valid there becomes "?" and so does a character the terminal
 // cannot show. Control characters pass unchanged.

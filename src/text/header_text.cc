@@ -97,10 +97,6 @@ std::string unfolded(std::string_view text) {
 
 }  // namespace
 
-bool header_needs_decoding(std::string_view raw) {
-    return raw.find("=?") != std::string_view::npos || has_8bit(raw);
-}
-
 std::string shown_header(std::string_view raw, std::string_view fallback_charset) {
     if (!text_on() || !header_needs_decoding(raw)) return std::string(raw);
     // A NUL would end the text for the decoder: such text is shown as stored.

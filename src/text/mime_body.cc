@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "text/charset.h"
 #include "text/header_text.h"
@@ -78,12 +79,74 @@ std::string declared_charset(std::string_view headers) {
     return "";
 }
 
-bool declares_mime(std::string_view headers) {
-    for (std::string_view field : fields_of(headers))
-        if (starts_with_name(field, "content-type") ||
-            starts_with_name(field, "content-transfer-encoding"))
-            return true;
-    return false;
+// Where the charset parameter's value lies in a Content-Type field: [first, last), or
+// first == npos. A quoted value includes its quotes.
+std::pair<std::size_t, std::size_t> charset_value_span(std::string_view field) {
+    constexpr std::string_view name = "charset";
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t colon = field.find(':');
+    if (colon == none) return {none, 0};
+    for (std::size_t at = colon + 1; at + name.size() <= field.size(); ++at) {
+        char before = field[at - 1];
+        if (before != ';' && before != ' ' && before != '\t' && before != '\n') continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i) same = lower(field[at + i]) == name[i];
+        if (!same) continue;
+        std::size_t i = at + name.size();
+        while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+        if (i >= field.size() || field[i] != '=') continue;
+        ++i;
+        while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+        std::size_t end = i;
+        if (end < field.size() && field[end] == '"') {
+            std::size_t close = field.find('"', end + 1);
+            end = close == std::string_view::npos ? end : close + 1;
+        } else {
+            while (end < field.size() && std::string_view("; \t\r\n(").find(field[end]) == none)
+                ++end;
+        }
+        if (end == i) return {none, 0};
+        return {i, end};
+    }
+    return {none, 0};
+}
+
+// What a text body shown decoded is, as its headers should say: the transfer encoding
+// undone (then the text shown is 8-bit or plain 7-bit text), the charset it was
+// converted to (empty: as declared).
+struct shown_form_t {
+    bool decoded = false;
+    bool eight_bit = false;
+    std::string charset;
+};
+
+// The shown header block with its Content-Transfer-Encoding and the Content-Type's
+// charset telling what is shown below them rather than what is stored: a reader who sees
+// "base64" above plain text, or "iso-8859-1" above text in UTF-8, is misled. Every other
+// byte of the block stays as it was.
+std::string describing_shown(std::string_view headers, const shown_form_t& form) {
+    if (!form.decoded && form.charset.empty()) return std::string(headers);
+    std::string out;
+    for (std::string_view field : fields_of(headers)) {
+        std::size_t colon = field.find(':');
+        if (form.decoded && starts_with_name(field, "content-transfer-encoding")) {
+            out += field.substr(0, colon + 1);
+            out += form.eight_bit ? " 8bit" : " 7bit";
+            out += line_end_of(field);
+            continue;
+        }
+        auto [first, last] = starts_with_name(field, "content-type")
+                                 ? charset_value_span(field)
+                                 : std::pair{std::string_view::npos, std::size_t{0}};
+        if (form.charset.empty() || first == std::string_view::npos) {
+            out += field;
+            continue;
+        }
+        out += field.substr(0, first);
+        out += form.charset;
+        out += field.substr(last);
+    }
+    return out;
 }
 
 struct g_unref_t {
@@ -122,8 +185,8 @@ std::string bytes_of(GMimeStream* mem) {
 
 // The decoded content of a leaf part (transfer encoding undone; charset untouched). When
 // decoding leaves nothing of a part that has content (junk where base64 should be), the
-// stored content tells the reader more.
-std::string content_of(GMimePart* part) {
+// stored content tells the reader more (*as_stored is then set).
+std::string content_of(GMimePart* part, bool* as_stored = nullptr) {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content) return {};
     g_ref_t<GMimeStream> mem(g_mime_stream_mem_new());
@@ -131,6 +194,7 @@ std::string content_of(GMimePart* part) {
     std::string decoded = bytes_of(mem.get());
     GMimeStream* stored = g_mime_data_wrapper_get_stream(content);
     if (!decoded.empty() || !stored) return decoded;
+    if (as_stored) *as_stored = true;
     g_ref_t<GMimeStream> raw(g_mime_stream_mem_new());
     g_mime_stream_reset(stored);
     g_mime_stream_write_to_stream(stored, raw.get());
@@ -194,7 +258,26 @@ public:
         if (body) show(body, number, depth + 1);
     }
 
+    // How a body shown from object differs from it as stored (shown: the text shown of
+    // it). Only a single text part has headers of its own above it: those of the message.
+    shown_form_t form_of(GMimeObject* object, std::string_view shown) const {
+        shown_form_t form;
+        if (!GMIME_IS_PART(object) || !is_text(object)) return form;
+        GMimeContentEncoding encoding = g_mime_part_get_content_encoding(GMIME_PART(object));
+        form.decoded = !text_as_stored_ && (encoding == GMIME_CONTENT_ENCODING_BASE64 ||
+                       encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+                       encoding == GMIME_CONTENT_ENCODING_UUENCODE);
+        form.eight_bit = has_8bit(shown);
+        // Text that stayed ASCII reads the same in any set the part may declare.
+        const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+        if (form.eight_bit && charset && *charset && !same_charset(charset, terminal_charset()))
+            form.charset = terminal_charset();
+        return form;
+    }
+
 private:
+    bool text_as_stored_ = false;  // the last text part shown could not be decoded
+
     static bool is_text(GMimeObject* object) {
         GMimeContentType* ct = g_mime_object_get_content_type(object);
         return !ct || g_mime_content_type_is_type(ct, "text", "*");
@@ -207,7 +290,7 @@ private:
     void show_text(GMimePart* part) {
         const char* charset =
             g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
-        std::string text = to_terminal(content_of(part), charset ? charset : "");
+        std::string text = to_terminal(content_of(part, &text_as_stored_), charset ? charset : "");
         add_text(pieces, std::move(text), is_type(GMIME_OBJECT(part), "text", "html"));
     }
 
@@ -267,6 +350,9 @@ shown_message_t shown_message(std::string_view headers, std::string_view body) {
     walker.show(top, "", 0);
     // Nothing readable found: the stored body tells more than an empty screen.
     if (walker.pieces.empty()) return shown;
+    if (walker.pieces.size() == 1)
+        shown.headers =
+            describing_shown(shown.headers, walker.form_of(top, walker.pieces[0].text));
     shown.body = std::move(walker.pieces);
     shown.mime = true;
     return shown;

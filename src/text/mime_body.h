@@ -22,6 +22,9 @@ struct shown_message_t {
     std::vector<shown_piece_t> body;  // with mime: the body, piece by piece
 };
 
+// Whether the header block declares a Content-Type or a Content-Transfer-Encoding.
+bool declares_mime(std::string_view headers);
+
 // headers: the header block as stored (without the separator line and the empty line
 // after it); body: what follows that empty line. A message that declares no Content-Type
 // and no Content-Transfer-Encoding keeps its body as stored (mime false). Malformed MIME

@@ -14,6 +14,8 @@
 //   text/header_text   encoded words and raw 8-bit header text as shown
 //   text/key_notation  backslash notation for keys and key-map texts
 //   text/mime_body     a message's body as shown: decoded parts, attachment lines
+//   text/mime_module   the module holding what needs the MIME library, loaded when
+//                      a text first needs it (charset, header_text, mime_body, cells)
 //   text/msg_list      the message-list notation parsed into a list, and a list as text
 //   text/tokenizer     mk_argv: a command line's words, quoting and separator marks
 #pragma once

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """pelm as installed: `cmake --install` into a staging directory (DESTDIR and a prefix of
-its own) puts the program, its library, the sample init file and the manual page in
-place; the installed program, run with nothing but HOME and MAIL in its environment (no
-UUPC files, no LOGNAME), opens the mailbox and finds its help; the manual page renders
-without a warning.
+its own) puts the program, its library, its MIME module, the sample init file and the
+manual page in place; the installed program, run with nothing but HOME and MAIL in its
+environment (no UUPC files, no LOGNAME), opens the mailbox and finds its help; under a
+UTF-8 locale it loads the installed module to decode an encoded subject, and without the
+module it says so and shows the stored text; the manual page renders without a warning.
 
 Usage: test_install.py --pelm BIN --cmake CMAKE [other options of the host tests]
 (the build tree is the directory of BIN)
@@ -17,6 +18,7 @@ import sys
 import tempfile
 
 PREFIX = "/opt/pelm-test"
+MODULE = "lib/pelm/pelm_mime.so"
 MAILBOX = (b"From ann@example.com Wed May  2 12:30:00 1990\n"
            b"From: ann@example.com\nSubject: installed hello\n\nbody\n")
 
@@ -34,14 +36,16 @@ def install(cmake, build, stage):
                        capture_output=True, timeout=120)
     expect(p.returncode == 0, "cmake --install failed", p.stdout + p.stderr)
     root = stage + PREFIX
-    for rel in ("bin/pelm", "share/pelm/cmd_help", "share/pelm/pelm.rc",
+    for rel in ("bin/pelm", MODULE, "share/pelm/cmd_help", "share/pelm/pelm.rc",
                 "share/doc/pelm/pelm.rc.sample", "share/man/man1/pelm.1"):
         expect(os.path.isfile(os.path.join(root, rel)), "not installed: " + rel)
     return root
 
 
-def run_installed(root, home, stdin, args=("-i",)):
+def run_installed(root, home, stdin, args=("-i",), lang=None):
     env = {"HOME": home, "MAIL": os.path.join(home, "inbox")}
+    if lang:
+        env["LANG"] = lang
     return subprocess.run([os.path.join(root, "bin/pelm")] + list(args), input=stdin,
                           env=env, cwd=home, capture_output=True, timeout=60)
 
@@ -70,6 +74,20 @@ def check_program(root, home):
     p = run_installed(root, home, b"", args=())
     login = pwd.getpwuid(os.getuid()).pw_name
     expect(p.stdout == b"No mail for %s.\n" % login.encode(), "no-mail text", p.stdout)
+
+
+def check_module(root, home):
+    with open(os.path.join(home, "inbox"), "wb") as f:
+        f.write(MAILBOX.replace(b"installed hello", b"=?UTF-8?Q?caf=C3=A9?="))
+    p = run_installed(root, home, b"x\n", lang="C.UTF-8")
+    expect(b'"caf\xc3\xa9"' in p.stdout and p.stderr == b"",
+           "the installed module did not decode the subject", p.stdout + p.stderr)
+    os.remove(os.path.join(root, MODULE))
+    p = run_installed(root, home, b"x\n", lang="C.UTF-8")
+    expect(b'"=?UTF-8?Q?caf=C3=A9?="' in p.stdout, "without the module: not as stored",
+           p.stdout + p.stderr)
+    expect(b"pelm_mime.so" in p.stderr and b"messages are shown as stored" in p.stderr,
+           "without the module: no word of it", p.stderr)
 
 
 def check_manual(root):
@@ -107,6 +125,8 @@ def main():
         root = install(opts.cmake, build, stage)
         check_program(root, home)
         print("ok: installed program")
+        check_module(root, home)
+        print("ok: installed MIME module")
         note = check_manual(root)
         print(note or "ok: manual page")
     except AssertionError as e:

@@ -70,6 +70,24 @@ TEST(PickMatcher, ExtendedSyntaxAgainstLines) {
     }
 }
 
+// The folded form matches UTF-8 text with case folded beyond ASCII; compiling again drops
+// it, and a pattern that is no UTF-8 gets none.
+TEST(PickMatcher, FoldedFormBeyondAscii) {
+    platform::ere_t re;
+    EXPECT_FALSE(re.compile_folded("daud\xC3\xA9"));  // nothing compiled yet
+    ASSERT_EQ(re.compile("daud\xC3\xA9"), platform::ere_compile_t::ok);
+    EXPECT_FALSE(text_matches(re, "DAUD\xC3\x89\n", true));
+    ASSERT_TRUE(re.compile_folded("daud\xC3\xA9"));
+    EXPECT_TRUE(text_matches(re, "DAUD\xC3\x89\n", true));
+    EXPECT_TRUE(text_matches(re, "Daud\xC3\xA9", true));
+    EXPECT_FALSE(text_matches(re, "DAUD\xC3\x89", false));  // without -i: bytes as they are
+    EXPECT_FALSE(text_matches(re, "DAUDE", true));
+    ASSERT_EQ(re.compile("daud\xC3\xA9"), platform::ere_compile_t::ok);
+    EXPECT_FALSE(text_matches(re, "DAUD\xC3\x89", true));
+    EXPECT_FALSE(re.compile_folded("caf\xE9"));  // Latin-1 bytes: no UTF-8 form
+    EXPECT_FALSE(re.search_folded("caf\xE9"));
+}
+
 TEST(PickMatcher, BadPatternLeavesNothingCompiled) {
     platform::ere_t re;
     EXPECT_FALSE(re);
@@ -118,6 +136,10 @@ TEST(PickMatcher, PatternAsCompiled) {
     EXPECT_EQ(pick_pattern("\\\\x", false), "\\x");  // only one backslash goes
     EXPECT_EQ(pick_pattern("Re: LUNCH", true), "re: lunch");
     EXPECT_EQ(pick_pattern("Re: LUNCH", false), "Re: LUNCH");
+    // an escaped letter keeps its case ("\\W" is not "\\w"); in a bracket a backslash is
+    // a member, so the letter after it is lowered like any other
+    EXPECT_EQ(pick_pattern("SIGNED\\WIN\\B", true), "signed\\Win\\B");
+    EXPECT_EQ(pick_pattern("[\\W]X[]A][[:ALPHA:]B]\\S", true), "[\\w]x[]a][[:alpha:]b]\\S");
     EXPECT_EQ(lower_text("A\xC4z\0Z"s), "a\xC4z\0z"s);
 }
 
