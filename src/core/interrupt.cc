@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "core/core.h"
-#include "dos/dos.h"
 #include "folder/folder.h"
+#include "pipe/pipe.h"
 #include "platform/platform.h"
 #include "send/send.h"
 #include "term/term.h"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "dos/pipe.h"
 #include "folder/folder.h"
+#include "pipe/pipe.h"
 #include "platform/dirs.h"
 #include "platform/dos_support.h"
 #include "platform/files.h"

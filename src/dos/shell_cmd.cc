@@ -3,7 +3,7 @@
 #include "cmd/cmd.h"
 
 #include "base/base.h"
-#include "dos/pipe.h"
+#include "pipe/pipe.h"
 #include "platform/host.h"
 #include "settings/settings.h"
 

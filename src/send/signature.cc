@@ -6,8 +6,8 @@
 
 #include "base/base.h"
 #include "cmd/cmd.h"
-#include "dos/dos.h"
 #include "folder/folder.h"
+#include "pipe/pipe.h"
 #include "platform/platform.h"
 #include "send/letter.h"
 #include "settings/mail_alias.h"

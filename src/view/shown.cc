@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/base.h"
-#include "dos/dos.h"
 #include "folder/folder.h"
+#include "pipe/pipe.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
