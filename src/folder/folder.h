@@ -11,6 +11,7 @@
 //   folder/digest     undigest and split_digest: digests split into their articles
 //   folder/lock       lock_fopen, close_lock, begin_line
 //   folder/status_line  the folder's status report, trim_filename
+//   folder/summary    format_hdr and hdr_line, the header summary formatter
 //   folder/copy       copy_msg and the Status header it writes
 //   folder/copyback   writing the folder back, folder_changed
 //   folder/new_mail   check_new_mail, get_new_mail, show_new_mail: mail arriving meanwhile
@@ -36,3 +37,4 @@
 #include "folder/prompt.h"
 #include "folder/reply_to.h"
 #include "folder/status_line.h"
+#include "folder/summary.h"

@@ -11,9 +11,9 @@
 #include "folder/load.h"
 #include "folder/paths.h"
 #include "folder/status_line.h"
+#include "folder/summary.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "view/view.h"
 
 namespace pelm {
 

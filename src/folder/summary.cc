@@ -1,4 +1,4 @@
-#include "view/summary.h"
+#include "folder/summary.h"
 
 #include <algorithm>
 #include <cstdint>
