@@ -341,7 +341,7 @@ int merge_cmd(int argc, argv_t& argv, msg_list_t* list) {
     return 0;
 }
 
-int test_folder(const std::string& path, const char* question) {
+int test_folder(const std::string& path, const char* question, read_answer_t read_answer) {
     platform::file_t f = platform::open_stream(path, "r");
     if (!f) return 0;
     std::string line;
@@ -355,7 +355,7 @@ int test_folder(const std::string& path, const char* question) {
     print("\"" + path + "\": " + question + " [n] ");
     flush_output();
     std::string answer;
-    if (edit_line(answer, MAXMSGLINE) < 0) return 0;
+    if (!read_answer || read_answer(answer, MAXMSGLINE) < 0) return 0;
     return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y') ? 1 : 0;
 }
 

@@ -4,7 +4,6 @@
 //   settings/var_table   the table of known variables and var_help
 //   settings/set_cmd     set, unset, ignore, unignore
 //   settings/alias_cmd   alias, cmd, my_hdr, fkey and their removal, expand, alternates
-//   settings/save_opts   saveopts: the settings written out as an init file
 //   settings/mail_alias alias_to_address: mail aliases expanded in an address list
 //   settings/env_cmd     setenv, unsetenv, printenv: the program's environment table
 #pragma once
@@ -95,4 +94,3 @@ int set_cmd(int argc, argv_t& argv, msg_list_t* list);  // set, unset, ignore, u
 #include "settings/alias_cmd.h"
 #include "settings/env_cmd.h"
 #include "settings/mail_alias.h"
-#include "settings/save_opts.h"

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/signals.h"
 #include "settings/settings.h"
+#include "term/line_input.h"
 #include "view/view.h"
 
 namespace pelm {
@@ -131,7 +132,7 @@ opened_t open_target(save_run_t& run, const std::string& path, const char* mode,
             sys_error("cannot save in \"" + path + "\"");
             return opened_t::failed;
         }
-        if (test_folder(path, FOLDER_QUESTION) != 1) return opened_t::declined;
+        if (test_folder(path, FOLDER_QUESTION, edit_line) != 1) return opened_t::declined;
     }
     locked_file_t f = lock_fopen(path, truncate ? "w" : "a");
     if (!f) {

@@ -1,4 +1,4 @@
-#include "settings/save_opts.h"
+#include "term/save_opts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +14,8 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "settings/settings.h"
-#include "term/term.h"
+#include "term/key_map.h"
+#include "term/line_input.h"
 #include "text/text.h"
 
 namespace pelm {
