@@ -124,10 +124,6 @@ int help_display(const std::vector<std::string>& lines) {
     return 0;
 }
 
-int cmd_help_for(const std::string& name) {
-    return help_display(name, settings_state.help_path);
-}
-
 int help_cmd(int, argv_t& argv, msg_list_t*) {
     if (argv.size() < 2) return show_help("general", settings_state.help_path, true);
     const std::string& arg = argv[1];

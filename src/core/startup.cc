@@ -207,6 +207,7 @@ argv_t sending_words(const option_record_t& opt, const std::vector<std::string>&
 }
 
 void pelm_main(int argc, char** argv) {
+    install_services();
     // A closed standard descriptor would be taken by the first file opened: commands read
     // from the working copy, messages written into it.
     if (platform::open_standard_descriptors() != 0) {

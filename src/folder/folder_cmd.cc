@@ -19,7 +19,6 @@
 #include "folder/status_line.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "term/term.h"
 #include "text/text.h"
 
 namespace pelm {
@@ -271,7 +270,7 @@ int folder_cmd(int argc, argv_t& argv, msg_list_t* list) {
         new_name = *special;
     }
     if (!choose_new_folder(new_name, req)) return -1;
-    int written = copyback(req.updating ? "Update folder?" : "Change anyway?", ask_yes_no);
+    int written = copyback(req.updating ? "Update folder?" : "Change anyway?", confirm);
     if (written == 0) return -1;
     int load = written;
     if (!is_same_file(req.path, core_state.mailfile) || folder_state.prev_folder.empty()) {

@@ -11,7 +11,6 @@
 #include "platform/environ.h"
 #include "settings/settings.h"
 #include "text/text.h"
-#include "view/view.h"
 
 namespace pelm {
 

@@ -5,7 +5,6 @@
 #include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
-#include "view/view.h"
 
 namespace pelm {
 namespace {

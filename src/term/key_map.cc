@@ -8,7 +8,6 @@
 #include "cmd/cmd.h"
 #include "settings/settings.h"
 #include "text/text.h"
-#include "view/view.h"
 
 namespace pelm {
 namespace {

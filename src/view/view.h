@@ -6,7 +6,6 @@
 //   view/display    display_msg and the reading commands
 //   view/pager      do_pager and more_prompt, the internal and the outside pager
 //   view/shown      the message as the reader sees it: decoded headers and MIME parts
-//   view/pager_seam paged output of listings and help texts (header only)
 #pragma once
 
 #include <cstdint>
@@ -37,6 +36,5 @@ int more_prompt(std::string_view prompt = "--more--");
 #include "view/flags.h"
 #include "view/headers_cmd.h"
 #include "view/pager.h"
-#include "view/pager_seam.h"
 #include "view/save.h"
 #include "view/shown.h"
