@@ -14,8 +14,8 @@
 #include "folder/lock.h"
 #include "folder/loose.h"
 #include "folder/new_mail.h"
-#include "folder/paths.h"
 #include "platform/platform.h"
+#include "settings/paths.h"
 #include "settings/settings.h"
 
 namespace pelm {

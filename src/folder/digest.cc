@@ -12,8 +12,8 @@
 #include "folder/folder_cmd.h"
 #include "folder/folder_state.h"
 #include "folder/msg_access.h"
-#include "folder/paths.h"
 #include "platform/platform.h"
+#include "settings/paths.h"
 #include "settings/settings.h"
 #include "text/text.h"
 

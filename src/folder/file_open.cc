@@ -7,7 +7,7 @@
 
 #include "base/base.h"
 #include "folder/lock.h"
-#include "folder/paths.h"
+#include "settings/paths.h"
 #include "text/text.h"
 
 namespace pelm {

@@ -1,7 +1,6 @@
 // The folder store: the message table and the working copy, reading and writing folders,
-// locking, new mail, the folder commands, path expansion and file opening, dates.
+// locking, new mail, the folder commands, file opening, dates.
 //   folder/folder_state  the working copy and the message table
-//   folder/paths      getpath and file_access
 //   folder/prompt     format_prompt, the prompt formatter
 //   folder/file_open  mask_fopen, reopen_empty, open_file, file_copy, the "open" command
 //   folder/load       load_folder: reading a folder into the table and the working copy
@@ -28,12 +27,11 @@
 #include "folder/folder_cmd.h"
 #include "folder/folder_state.h"
 #include "folder/load.h"
-#include "folder/loose.h"
 #include "folder/lock.h"
+#include "folder/loose.h"
 #include "folder/msg_access.h"
 #include "folder/new_mail.h"
 #include "folder/own_addresses.h"
-#include "folder/paths.h"
 #include "folder/prompt.h"
 #include "folder/reply_to.h"
 #include "folder/status_line.h"

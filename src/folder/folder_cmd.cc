@@ -15,9 +15,9 @@
 #include "folder/lock.h"
 #include "folder/loose.h"
 #include "folder/msg_access.h"
-#include "folder/paths.h"
 #include "folder/status_line.h"
 #include "platform/platform.h"
+#include "settings/paths.h"
 #include "settings/settings.h"
 #include "text/text.h"
 

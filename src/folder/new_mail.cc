@@ -9,10 +9,10 @@
 #include "folder/file_open.h"
 #include "folder/folder_state.h"
 #include "folder/load.h"
-#include "folder/paths.h"
 #include "folder/status_line.h"
 #include "folder/summary.h"
 #include "platform/platform.h"
+#include "settings/paths.h"
 #include "settings/settings.h"
 
 namespace pelm {

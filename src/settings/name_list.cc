@@ -5,7 +5,6 @@
 
 #include "base/base.h"
 #include "cmd/cmd.h"
-#include "folder/folder.h"
 #include "platform/console.h"
 #include "platform/dirs.h"
 #include "platform/environ.h"

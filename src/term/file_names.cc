@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "folder/folder.h"
 #include "platform/dirs.h"
 #include "platform/files.h"
+#include "settings/paths.h"
 #include "text/text.h"
 
 namespace pelm {

@@ -1,4 +1,4 @@
-#include "folder/paths.h"
+#include "settings/paths.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Path expansion: the "~", "%", "+" and "\" forms, bare drives, pattern characters, and
 // what the status lookup makes of the result.
-#include "folder/paths.h"
+#include "settings/paths.h"
 
 #include <gtest/gtest.h>
 
