@@ -164,9 +164,9 @@ int failed_reload() {
     return -1;
 }
 
-// Empties the table and the working copy and loads the folder (when load is positive).
+// Empties the table and the working copy and loads the folder (when load is set).
 // 0, or -1 after a message.
-int reload(const folder_request_t& req, int load) {
+int reload(const folder_request_t& req, bool load) {
     std::uint32_t& flags = core_state.glob_flags;
     flags = req.read_only ? flags | READ_ONLY : flags & ~READ_ONLY;
     folder_state.folder_size = folder_state.spool_size = 0;
@@ -184,17 +184,17 @@ int reload(const folder_request_t& req, int load) {
             return failed_reload();
         }
     }
-    if (load > 0) {
-        int loaded = load_folder(core_state.mailfile, LOAD_APPEND);
-        if (req.read_only && loaded >= 0) {
+    if (load) {
+        load_t loaded = load_folder(core_state.mailfile, LOAD_APPEND);
+        if (req.read_only && loaded != load_t::not_opened) {
             // Read-only, the records point into the folder itself.
             folder_state.tmpf = platform::open_stream(core_state.mailfile, "r");
-            if (!folder_state.tmpf && loaded == 1) {
+            if (!folder_state.tmpf && loaded == load_t::loaded) {
                 sys_error(core_state.mailfile);
                 return failed_reload();
             }
         }
-        if (loaded < 1) {
+        if (loaded != load_t::loaded) {
             folder_state.last_msg_cnt = 0;
             folder_state.folder_size = req.size;
             return failed_reload();
@@ -270,11 +270,12 @@ int folder_cmd(int argc, argv_t& argv, msg_list_t* list) {
         new_name = *special;
     }
     if (!choose_new_folder(new_name, req)) return -1;
-    int written = copyback(req.updating ? "Update folder?" : "Change anyway?", confirm);
-    if (written == 0) return -1;
-    int load = written;
+    copyback_t written = copyback(req.updating ? "Update folder?" : "Change anyway?", confirm);
+    if (written == copyback_t::not_done) return -1;
+    // A folder removed for want of messages has nothing to read again.
+    bool load = written != copyback_t::removed;
     if (!is_same_file(req.path, core_state.mailfile) || folder_state.prev_folder.empty()) {
-        load = 1;
+        load = true;
         if (!req.updating)
             folder_state.prev_folder =
                 folder_state.prev_folder.empty() ? req.path : core_state.mailfile;
