@@ -48,12 +48,12 @@ void leave_when_no_mail(bool named) {
 void make_spool_absolute() {
     std::string& box = core_state.spool_mailbox;
     if (is_absolute(box)) return;
-    path_result_t expanded = getpath(box, true);
-    if (expanded.kind == -1) {
+    path_result_t expanded = getpath(box, path_need_t::may_be_new);
+    if (expanded.kind == path_kind_t::error) {
         print_err(expanded.path + "\n");
         std::exit(1);
     }
-    if (expanded.kind == 1) {
+    if (expanded.kind == path_kind_t::directory) {
         print_err("\"" + expanded.path + "\" is a directory.\n");
         std::exit(1);
     }

@@ -88,12 +88,12 @@ struct rewrite_t {
 locked_file_t open_mbox(std::string* path) {
     auto value = get_var("mbox");
     std::string name = value && !value->empty() ? *value : "~/mbox";
-    path_result_t p = getpath(name, 1);
-    if (p.kind == 1) {
+    path_result_t p = getpath(name, path_need_t::may_be_new);
+    if (p.kind == path_kind_t::directory) {
         print(p.path + " is a directory.\n");
         return {};
     }
-    if (p.kind == -1) {
+    if (p.kind == path_kind_t::error) {
         print("Unable to open " + name + ": " + p.path + "\n");
         return {};
     }

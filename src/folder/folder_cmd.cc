@@ -44,12 +44,12 @@ std::optional<std::string> special_folder_name(const std::string& name) {
 
 // An existing file's expanded path, or none after "%s: %s" or "%s: is a directory".
 std::optional<std::string> existing_file(const std::string& name) {
-    path_result_t p = getpath(name, 0);
-    if (p.kind == -1) {
+    path_result_t p = getpath(name, path_need_t::must_exist);
+    if (p.kind == path_kind_t::error) {
         print(name + ": " + p.path + "\n");
         return std::nullopt;
     }
-    if (p.kind == 1) {
+    if (p.kind == path_kind_t::directory) {
         print(p.path + ": is a directory\n");
         return std::nullopt;
     }

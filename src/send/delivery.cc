@@ -56,12 +56,12 @@ bool add_file_name(const std::string& address, std::vector<std::string>* names,
                    std::size_t room) {
     std::string name = address;
     if (address[0] != '|') {
-        path_result_t p = getpath(address, 1);
-        if (p.kind == 1) {
+        path_result_t p = getpath(address, path_need_t::may_be_new);
+        if (p.kind == path_kind_t::directory) {
             print(address + ": is a directory\n");
             return false;
         }
-        if (p.kind == -1) {
+        if (p.kind == path_kind_t::error) {
             print(address + ": " + p.path + "\n");
             return false;
         }

@@ -273,12 +273,12 @@ std::string saved_settings() { return build_settings().text; }
 int saveopts_cmd(int argc, argv_t& argv, msg_list_t*) {
     if (argc > 1 && argv[1] == "-?") return cmd_help_for("source");  // the topic of the file it writes
     const std::string name = argc > 1 ? argv[1] : user_init_file();
-    path_result_t path = getpath(name, 1);
-    if (path.kind == -1) {
+    path_result_t path = getpath(name, path_need_t::may_be_new);
+    if (path.kind == path_kind_t::error) {
         print(name + ": " + path.path + "\n");
         return -1;
     }
-    if (path.kind == 1) {
+    if (path.kind == path_kind_t::directory) {
         print(path.path + " is a directory.\n");
         return -2;
     }

@@ -290,12 +290,12 @@ bool choose_target(save_run_t& run, const argv_t& argv, std::size_t at) {
         auto mbox = get_var("mbox");
         name = mbox && !mbox->empty() ? *mbox : "~/mbox";
     }
-    path_result_t p = getpath(name, 1);
-    if (p.kind == -1) {
+    path_result_t p = getpath(name, path_need_t::may_be_new);
+    if (p.kind == path_kind_t::error) {
         print(name + ": " + p.path + "\n");
         return false;
     }
-    if (p.kind == 1 && !spread(run)) {
+    if (p.kind == path_kind_t::directory && !spread(run)) {
         print(name + " is a directory\n");
         return false;
     }
