@@ -330,9 +330,9 @@ private:
     std::int64_t loose_start(std::FILE* f, std::int64_t start) {
         if (start == 0) {
             at_file_start_ = prev_empty_ = true;
-            char head[3];
-            std::size_t n = std::fread(head, 1, sizeof head, f);
-            if (mode_ != LOAD_REPLACE && std::string_view(head, n) == BYTE_ORDER_MARK) {
+            std::string head(BYTE_ORDER_MARK.size(), '\0');
+            head.resize(std::fread(head.data(), 1, head.size(), f));
+            if (mode_ != LOAD_REPLACE && head == BYTE_ORDER_MARK) {
                 preamble_ = BYTE_ORDER_MARK;
                 return static_cast<std::int64_t>(BYTE_ORDER_MARK.size());
             }
@@ -341,11 +341,11 @@ private:
         }
         // New mail: a loose separator must follow an empty line here as anywhere else.
         std::int64_t from = std::max<std::int64_t>(0, start - 3);
-        char tail[3];
+        std::string t(static_cast<std::size_t>(start - from), '\0');
         std::size_t n = 0;
         if (std::fseek(f, static_cast<long>(from), SEEK_SET) == 0)
-            n = std::fread(tail, 1, static_cast<std::size_t>(start - from), f);
-        std::string_view t(tail, n);
+            n = std::fread(t.data(), 1, t.size(), f);
+        t.resize(n);
         prev_empty_ = (t.size() >= 2 && t.substr(t.size() - 2) == "\n\n") || t == "\n\r\n" ||
                       (from == 0 && is_bare_line_end(t));
         return start;
@@ -490,10 +490,8 @@ private:
     }
 
     void stop_at_limit(folder_reader_t& in) {
-        char text[64];
         const int limit = folder_state.msg_limit;
-        std::snprintf(text, sizeof text, "WARNING: exceeded %d messages.\n", limit - mode_);
-        print(text);
+        print("WARNING: exceeded " + std::to_string(limit - mode_) + " messages.\n");
         print("Not all messages have been loaded.\n");
         // The user who hits the limit is told what lifts it.
         print(limit > MAXMSGS ? "Set msg_limit higher, or to 0 for no limit.\n"
