@@ -1,10 +1,12 @@
 // The base every subsystem stands on: the fixed limits, the global state word and the
-// state core owns, the one reporter, the poll point with its interrupt unwind, and the
+// state core owns, the one reporter, the services the layers above lend to those below
+// (the poll point with its interrupt unwind, the orderly exit, paged output), and the
 // vocabulary of command handlers. It holds no behaviour of its own beyond the reporter and
 // the few services of the command language lent to every layer.
 //   base/limits.h         fixed limits of the program
 //   base/glob_flags.h     the global state word's bits and its scoped guard
 //   base/msg_list_type.h  the message-list bit set
+//   base/services         the calls that higher layers stand behind, installed by core
 //   base/state.cc         core_state and the guard
 //   base/report.cc        the one reporter for messages and system errors
 //   base/commands.h       the command language for the layers below it: cmd_line, the seam
@@ -18,6 +20,7 @@
 #include "base/glob_flags.h"
 #include "base/limits.h"
 #include "base/msg_list_type.h"
+#include "base/services.h"
 
 namespace pelm {
 
@@ -78,42 +81,6 @@ void sys_error(std::string_view text, int err);
 // A handler's words: argv[0] is the command name as typed; argc == argv.size().
 using argv_t = std::vector<std::string>;
 using command_handler = int (*)(int argc, argv_t& argv, msg_list_t* list);
-
-// Shows the "-?" help of a command from the current help file. Every handler's first step,
-// so it is declared here; cmd, which holds the help file, defines it.
-int cmd_help_for(const std::string& name);
-
-// The poll point and the orderly exit are declared here so that any layer can stop
-// at an interrupt or end the program; core, which alone knows what must be put back
-// (console, letter, working copy), defines them.
-// The orderly exit: console restored, letter saved, working copy closed and removed.
-[[noreturn]] void cleanup(int status);
-
-// Thrown at poll points when an interrupt abandons the running command; caught by
-// exec_argv (the command returns -1) and by main_loop (next cycle).
-struct interrupt_unwind_t {
-    int sig;
-};
-// Poll point: acts on a recorded signal (prints it and throws interrupt_unwind_t, or ends
-// the program on termination). Returns when nothing is pending or it is ignored.
-void check_signals();
-
-// The poll hook of long listings and waits: a recorded interrupt only sets WAS_INTR (the
-// operation stops at its next poll); a termination still ends the program.
-void note_interrupt();
-// Installs note_interrupt (and the signal layer's note mode) for its lifetime, clearing
-// WAS_INTR on the way in; puts the earlier hook and mode back on the way out.
-class interrupt_note_guard_t {
-public:
-    interrupt_note_guard_t();
-    ~interrupt_note_guard_t();
-    interrupt_note_guard_t(const interrupt_note_guard_t&) = delete;
-    interrupt_note_guard_t& operator=(const interrupt_note_guard_t&) = delete;
-
-private:
-    void (*saved_hook_)();
-    bool saved_note_;
-};
 
 }  // namespace pelm
 

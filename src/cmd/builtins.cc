@@ -171,8 +171,8 @@ int quit_cmd(int argc, argv_t& argv, msg_list_t*) {
         return -1;
     }
     bool update = argc <= 0 || argv.empty() || argv[0].empty() || argv[0][0] == 'q';
-    // 0 is a refused or failed update: the mail stays where it is and so does the user.
-    if (update && copyback("Really Quit? ", ask_yes_no) == 0) return -1;
+    // A refused or failed update: the mail stays where it is and so does the user.
+    if (update && copyback("Really Quit? ", ask_yes_no) == copyback_t::not_done) return -1;
     cleanup(0);
 }
 

@@ -314,8 +314,8 @@ std::optional<std::string> expand_line(const std::string& line) {
             std::size_t end = line.find_first_of(" \t", i);
             if (end == std::string::npos) end = n;
             std::string word = line.substr(i, end - i);
-            path_result_t path = getpath(word, 1);
-            if (path.kind == -1) {
+            path_result_t path = getpath(word, path_need_t::may_be_new);
+            if (path.kind == path_kind_t::error) {
                 print(word + ": " + path.path + "\n");
                 return std::nullopt;
             }

@@ -86,12 +86,12 @@ void page_topic_names(const std::vector<std::string>& names) {
 
 // help_display's work; with list_topics the names of all topics follow the topic.
 int show_help(const std::string& topic, const std::string& path, bool list_topics) {
-    path_result_t expanded = getpath(path, 0);
-    if (expanded.kind == -1) {
+    path_result_t expanded = getpath(path, path_need_t::must_exist);
+    if (expanded.kind == path_kind_t::error) {
         print("Cannot open help file \"" + path + "\": " + expanded.path + "\n");
         return -1;
     }
-    if (expanded.kind == 1) {
+    if (expanded.kind == path_kind_t::directory) {
         print("Help file \"" + expanded.path + "\" is a directory?!?\n");
         return -1;
     }
@@ -122,10 +122,6 @@ int help_display(const std::vector<std::string>& lines) {
         if (pager_text(line + "\n") == -1) break;
     pager_end();
     return 0;
-}
-
-int cmd_help_for(const std::string& name) {
-    return help_display(name, settings_state.help_path);
 }
 
 int help_cmd(int, argv_t& argv, msg_list_t*) {

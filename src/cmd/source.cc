@@ -120,9 +120,9 @@ cond_t to_cond(bool b) { return b ? cond_t::yes : cond_t::no; }
 // -e: the file exists; -z: it exists and is empty. A name the path expander rejects counts
 // as true, and so does a directory for -e.
 bool file_test(const std::string& test, const std::string& name) {
-    path_result_t path = getpath(name, 1);
-    if (path.kind == -1) return true;
-    if (path.kind == 1 && test == "-e") return true;
+    path_result_t path = getpath(name, path_need_t::may_be_new);
+    if (path.kind == path_kind_t::error) return true;
+    if (path.kind == path_kind_t::directory && test == "-e") return true;
     std::optional<platform::file_status_t> st = platform::file_status(path.path);
     if (!st) return false;
     return test == "-e" || st->size == 0;
@@ -378,17 +378,17 @@ int source_cmd(int argc, argv_t& argv, msg_list_t*) {
     std::optional<std::string> name = argc > 1 ? argv[1] : user_init_file(argc == 0);
     if (!name) return -1;
 
-    path_result_t path = getpath(*name, 0);
-    if (path.kind != 0 && *name == core_state.lib_dir + "/pelm.rc") {
+    path_result_t path = getpath(*name, path_need_t::must_exist);
+    if (path.kind != path_kind_t::file && *name == core_state.lib_dir + "/pelm.rc") {
         // Without the library's pelm.rc its mail.rc serves; without both, nothing is said.
-        path = getpath(core_state.lib_dir + "/mail.rc", 0);
-        if (path.kind != 0) return -1;
+        path = getpath(core_state.lib_dir + "/mail.rc", path_need_t::must_exist);
+        if (path.kind != path_kind_t::file) return -1;
     }
-    if (path.kind == -1) {
+    if (path.kind == path_kind_t::error) {
         print(*name + ": " + path.path + "\n");
         return -1;
     }
-    if (path.kind == 1) {
+    if (path.kind == path_kind_t::directory) {
         print(path.path + " is a directory.\n");
         return -2;
     }

@@ -2,7 +2,8 @@
 // environment, the acting on interrupts and the orderly exit.
 //   core/startup.cc    the start-up sequence and main_loop
 //   core/options.cc    expand_long_option, preparse_options, parse_options
-//   core/interrupt.cc  catch_signal, the interrupt unwind, cleanup
+//   core/interrupt.cc  install_services: the poll point, the interrupt unwind, the orderly
+//                      exit and the other calls of base/services
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,11 @@ std::string prog_name_of(std::string_view argv0);
 // word (none when there are no addresses).
 argv_t sending_words(const option_record_t& opt, const std::vector<std::string>& words,
                      std::size_t first_address);
+
+// Puts the routines of the layers above behind the calls of base/services (the poll point,
+// the orderly exit, command help, the pager, the yes-or-no question). The first step of
+// start-up.
+void install_services();
 
 // Start-up: runs the whole sequence and never returns.
 [[noreturn]] void pelm_main(int argc, char** argv);

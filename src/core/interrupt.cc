@@ -1,12 +1,15 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "cmd/cmd.h"
 #include "core/core.h"
-#include "dos/dos.h"
 #include "folder/folder.h"
+#include "pipe/pipe.h"
 #include "platform/platform.h"
 #include "send/send.h"
+#include "settings/settings.h"
 #include "term/term.h"
+#include "view/view.h"
 
 namespace pelm {
 namespace {
@@ -16,9 +19,11 @@ const char* signal_text(int sig) {
                                           : "interrupt (rubout)";
 }
 
-}  // namespace
+// The orderly exit: console restored, letter saved, working copy closed and removed.
+[[noreturn]] void exit_in_order(int status);
 
-void check_signals() {
+// Acts on a recorded signal: prints it and unwinds the command, or ends the program.
+void act_on_signal() {
     if (!platform::signal_pending()) return;
     int sig = platform::take_signal();
     if (core_state.exiting) return;
@@ -30,16 +35,17 @@ void check_signals() {
     print(core_state.prog_name + ": " + signal_text(sig) + "\n");
     core_state.glob_flags &= ~IS_PIPE;
     // cleanup keeps a letter being composed.
-    if (sig == platform::SIG_TERMINATE) cleanup(sig);
+    if (sig == platform::SIG_TERMINATE) exit_in_order(sig);
     if (core_state.glob_flags & DO_SHELL) {
         core_state.glob_flags &= ~IS_GETTING;
         throw interrupt_unwind_t{sig};
     }
     print("exiting\n");
-    cleanup(sig);
+    exit_in_order(sig);
 }
 
-void note_interrupt() {
+// A recorded interrupt only sets WAS_INTR; a termination still ends the program.
+void note_signal() {
     if (!platform::signal_pending()) return;
     if (core_state.exiting) {
         (void)platform::take_signal();
@@ -47,26 +53,14 @@ void note_interrupt() {
     }
     platform::drop_interrupt();
     if (platform::signal_pending()) {
-        check_signals();
+        act_on_signal();
         return;
     }
     reset_input();
     core_state.glob_flags |= WAS_INTR;
 }
 
-interrupt_note_guard_t::interrupt_note_guard_t()
-    : saved_hook_(platform::poll_hook()), saved_note_(platform::interrupt_note()) {
-    core_state.glob_flags &= ~WAS_INTR;
-    platform::set_poll_hook(note_interrupt);
-    platform::set_interrupt_note(true);
-}
-
-interrupt_note_guard_t::~interrupt_note_guard_t() {
-    platform::set_interrupt_note(saved_note_);
-    platform::set_poll_hook(saved_hook_);
-}
-
-void cleanup(int status) {
+[[noreturn]] void exit_in_order(int status) {
     // A second Ctrl-C or termination request must not cut the way out short: the letter
     // is still to be kept and the console put back.
     core_state.exiting = true;
@@ -96,6 +90,21 @@ void cleanup(int status) {
     }
     flush_output();
     std::exit(status);
+}
+
+}  // namespace
+
+void install_services() {
+    services_t s;
+    s.exit = exit_in_order;
+    s.poll = act_on_signal;
+    s.note = note_signal;
+    s.command_help = [](const std::string& name) {
+        return help_display(name, settings_state.help_path);
+    };
+    s.pager = do_pager;
+    s.ask_yes_no = ask_yes_no;
+    set_services(s);
 }
 
 }  // namespace pelm

@@ -48,12 +48,12 @@ void leave_when_no_mail(bool named) {
 void make_spool_absolute() {
     std::string& box = core_state.spool_mailbox;
     if (is_absolute(box)) return;
-    path_result_t expanded = getpath(box, true);
-    if (expanded.kind == -1) {
+    path_result_t expanded = getpath(box, path_need_t::may_be_new);
+    if (expanded.kind == path_kind_t::error) {
         print_err(expanded.path + "\n");
         std::exit(1);
     }
-    if (expanded.kind == 1) {
+    if (expanded.kind == path_kind_t::directory) {
         print_err("\"" + expanded.path + "\" is a directory.\n");
         std::exit(1);
     }
@@ -207,6 +207,7 @@ argv_t sending_words(const option_record_t& opt, const std::vector<std::string>&
 }
 
 void pelm_main(int argc, char** argv) {
+    install_services();
     // A closed standard descriptor would be taken by the first file opened: commands read
     // from the working copy, messages written into it.
     if (platform::open_standard_descriptors() != 0) {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "dos/pipe.h"
 #include "folder/folder.h"
+#include "pipe/pipe.h"
 #include "platform/dirs.h"
 #include "platform/dos_support.h"
 #include "platform/files.h"
@@ -42,8 +42,8 @@ std::optional<std::string> argument_text(const argv_t& argv) {
             args += platform::sh_word(word);
             continue;
         }
-        path_result_t p = getpath(word, 0);
-        if (p.kind == -1) {
+        path_result_t p = getpath(word, path_need_t::must_exist);
+        if (p.kind == path_kind_t::error) {
             print(word + ": " + p.path + "\n");
             return std::nullopt;
         }
@@ -109,10 +109,10 @@ std::vector<std::string> candidates(const std::string& dir, bool typed) {
 int try_directory(const std::string& candidate) {
     errno = 0;
     // A directory that does not exist still expands, so that its drive is selected.
-    path_result_t p = getpath(candidate, 1);
-    if (p.kind == -1) return errno != 0 ? errno : ENOENT;
+    path_result_t p = getpath(candidate, path_need_t::may_be_new);
+    if (p.kind == path_kind_t::error) return errno != 0 ? errno : ENOENT;
     if (p.path.size() >= 2 && p.path[1] == ':') platform::set_current_drive(p.path[0]);
-    if (p.kind != 1) {
+    if (p.kind != path_kind_t::directory) {
         auto st = platform::file_status(p.path);
         return st ? ENOTDIR : errno;
     }

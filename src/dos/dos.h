@@ -1,7 +1,5 @@
-// DOS services and outside programs: temporary files and pipe emulation, glob patterns,
-// and the commands that run outside programs.
-//   dos/pipe          system, open_pipe, close_pipe, discard_pipe, discard_all_pipes, the
-//                     pipe table and its owner
+// The commands that run outside programs, and the DOS services they share: the header
+// flags and copy pattern of messages sent out, the debug level.
 //   dos/shell_cmd     sh and stty
 //   dos/dir_cmd       ls, cd and pwd
 //   dos/debug_cmd     debug: the debug level
@@ -20,7 +18,6 @@
 #include "dos/dir_cmd.h"
 #include "dos/edit_cmd.h"
 #include "dos/from_cmd.h"
-#include "dos/pipe.h"
 #include "dos/pipe_cmd.h"
 #include "dos/print_cmd.h"
 #include "dos/shell_cmd.h"

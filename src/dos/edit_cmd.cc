@@ -93,7 +93,7 @@ int edit_one(int n, const std::string& editor) {
     // An editor that cannot be split leaves the file for the user.
     if (!words || words->words.empty()) return 0;
     run_editor(editor, std::move(words->words), path);
-    if (load_folder(path, LOAD_REPLACE, nullptr, n) > 0)
+    if (load_folder(path, LOAD_REPLACE, nullptr, n) == load_t::loaded)
         platform::remove_file(path);
     else
         // The message keeps its old text; the user's edits must not vanish unseen.

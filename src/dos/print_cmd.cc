@@ -8,8 +8,8 @@
 
 #include "base/base.h"
 #include "dos/always_ignore.h"
-#include "dos/pipe.h"
 #include "folder/folder.h"
+#include "pipe/pipe.h"
 #include "platform/dos_support.h"
 #include "settings/settings.h"
 

@@ -1,7 +1,7 @@
 #include "dos/shell_cmd.h"
 
 #include "base/base.h"
-#include "dos/pipe.h"
+#include "pipe/pipe.h"
 #include "platform/host.h"
 #include "settings/settings.h"
 

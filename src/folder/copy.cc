@@ -13,7 +13,6 @@
 #include "platform/signals.h"
 #include "settings/settings.h"
 #include "text/text.h"
-#include "view/view.h"
 
 namespace pelm {
 namespace {
@@ -105,7 +104,7 @@ copy_plan_t make_plan(std::uint32_t flags) {
 // To the stream, or to the pager when there is none. -1 when the write failed or the user
 // quit the pager.
 int write_text(std::FILE* out, std::string_view text) {
-    if (!out) return do_pager(text, 0) == -1 ? -1 : 0;
+    if (!out) return pager_text(text) == -1 ? -1 : 0;
     if (text.empty()) return 0;
     return std::fwrite(text.data(), 1, text.size(), out) == text.size() ? 0 : -1;
 }

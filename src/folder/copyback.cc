@@ -14,8 +14,8 @@
 #include "folder/lock.h"
 #include "folder/loose.h"
 #include "folder/new_mail.h"
-#include "folder/paths.h"
 #include "platform/platform.h"
+#include "settings/paths.h"
 #include "settings/settings.h"
 
 namespace pelm {
@@ -88,12 +88,12 @@ struct rewrite_t {
 locked_file_t open_mbox(std::string* path) {
     auto value = get_var("mbox");
     std::string name = value && !value->empty() ? *value : "~/mbox";
-    path_result_t p = getpath(name, 1);
-    if (p.kind == 1) {
+    path_result_t p = getpath(name, path_need_t::may_be_new);
+    if (p.kind == path_kind_t::directory) {
         print(p.path + " is a directory.\n");
         return {};
     }
-    if (p.kind == -1) {
+    if (p.kind == path_kind_t::error) {
         print("Unable to open " + name + ": " + p.path + "\n");
         return {};
     }
@@ -217,10 +217,9 @@ void note_folder_lost(const char* how) {
 }
 
 // Once the walk and the closes are done: the outcome line, the removal of an emptied
-// folder, the mbox summary, the times, the lock. 0 after any failure, -1 when the folder
-// file was removed, else 1.
-int finish(rewrite_t& rw, locked_file_t& lock) {
-    int result = 1;
+// folder, the mbox summary, the times, the lock. not_done after any failure.
+copyback_t finish(rewrite_t& rw, locked_file_t& lock) {
+    copyback_t result = copyback_t::written;
     bool lock_closed = false;
     if (!rw.failed && rw.kept > 0) {
         print(": saved " + std::to_string(rw.kept) + " message" + plural(rw.kept) + "\n");
@@ -234,7 +233,7 @@ int finish(rewrite_t& rw, locked_file_t& lock) {
             sys_error(": cannot remove", err);
         } else {
             print(": removed\n");
-            result = -1;
+            result = copyback_t::removed;
         }
         (void)close_lock(lock);
         lock_closed = true;
@@ -254,7 +253,7 @@ int finish(rewrite_t& rw, locked_file_t& lock) {
         if (!rw.failed) report_folder_lost("WARNING: unable to close spool", err);
         rw.failed = true;
     }
-    return rw.failed ? 0 : result;
+    return rw.failed ? copyback_t::not_done : result;
 }
 
 // Interrupts are dropped while the folder is rewritten; a termination stays recorded and
@@ -289,7 +288,7 @@ void cut_after_whole_messages(platform::file_t& folder, std::int64_t end) {
 }
 
 // The rewrite proper, with the folder locked and found unchanged. Result as copyback's.
-int rewrite(locked_file_t& lock) {
+copyback_t rewrite(locked_file_t& lock) {
     rewrite_t rw;
     rw.in_spool = in_spool();
     if (rw.in_spool) {
@@ -309,7 +308,7 @@ int rewrite(locked_file_t& lock) {
         core_state.keep_tempfile = keep_before;
         sys_error("WARNING: unable to reopen " + core_state.mailfile + " for update", err);
         (void)close_lock(rw.mbox);
-        return 0;
+        return copyback_t::not_done;
     }
     std::setvbuf(folder.get(), buffer.data(), _IOFBF, buffer.size());
     print("Updating \"" + core_state.mailfile + "\"");
@@ -335,39 +334,40 @@ int rewrite(locked_file_t& lock) {
         rw.mbox_whole = false;
     }
     rw.mbox = locked_file_t();
-    int result = finish(rw, lock);
+    copyback_t result = finish(rw, lock);
     if (!rw.failed) core_state.keep_tempfile = false;
     return result;
 }
 
 }  // namespace
 
-int copyback(const char* question, yes_no_t ask) {
+copyback_t copyback(const char* question, yes_no_t ask) {
     bool changed = false;
     for (;;) {
         if (!copyback_state.first_call && !changed) changed = folder_changed() != 0;
-        if (changed && !take_changes(question, ask)) return 0;
+        if (changed && !take_changes(question, ask)) return copyback_t::not_done;
         changed = false;
         copyback_state.first_call = false;
         // A folder left damaged by a failed write-back needs writing even when the table
         // did not change since.
-        if (!(core_state.glob_flags & DO_UPDATE) && !core_state.keep_tempfile) return 1;
+        if (!(core_state.glob_flags & DO_UPDATE) && !core_state.keep_tempfile)
+            return copyback_t::written;
         if (core_state.glob_flags & READ_ONLY) {
             print("Unable to update " + core_state.mailfile + ": read only\n");
-            return 0;
+            return copyback_t::not_done;
         }
-        if (folder_state.msg_cnt() == 0) return 1;
+        if (folder_state.msg_cnt() == 0) return copyback_t::written;
         locked_file_t lock = lock_fopen(core_state.mailfile, "r+");
         if (!lock) {
             sys_error("WARNING: unable to lock " + core_state.mailfile + " -- update aborted");
-            return 0;
+            return copyback_t::not_done;
         }
         // Mail may have arrived before the lock was ours; it must be in the table first.
         if (folder_changed()) {
             changed = true;
             continue;
         }
-        int result = rewrite(lock);
+        copyback_t result = rewrite(lock);
         // A termination that arrived during the rewrite is acted on now.
         platform::drop_interrupt();
         platform::poll();

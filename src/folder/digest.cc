@@ -12,8 +12,8 @@
 #include "folder/folder_list.h"
 #include "folder/folder_state.h"
 #include "folder/msg_access.h"
-#include "folder/paths.h"
 #include "platform/platform.h"
+#include "settings/paths.h"
 #include "settings/settings.h"
 #include "text/text.h"
 
@@ -42,8 +42,8 @@ std::string undigest_directory() {
     // The variables hold paths as typed: "~/mail" names the folder directory.
     for (const char* var : {"folder", "tmpdir"})
         if (auto v = get_var(var); v && !v->empty()) {
-            path_result_t dir = getpath(*v, 1);
-            return dir.kind == -1 ? *v : dir.path;
+            path_result_t dir = getpath(*v, path_need_t::may_be_new);
+            return dir.kind == path_kind_t::error ? *v : dir.path;
         }
     return platform::temp_dir();
 }
@@ -87,12 +87,12 @@ bool open_named_after_digest(const std::string& dir, int first, digest_out_t& ou
 std::optional<digest_out_t> open_digest_output(const std::string* word, int first) {
     digest_out_t out;
     if (word) {
-        path_result_t p = getpath(*word, 1);
-        if (p.kind < 0) {
+        path_result_t p = getpath(*word, path_need_t::may_be_new);
+        if (p.kind == path_kind_t::error) {
             print(*word + ": " + p.path + "\n");
             return std::nullopt;
         }
-        if (p.kind == 1) {
+        if (p.kind == path_kind_t::directory) {
             print(p.path + ": is a directory\n");
             return std::nullopt;
         }

@@ -7,7 +7,7 @@
 
 #include "base/base.h"
 #include "folder/lock.h"
-#include "folder/paths.h"
+#include "settings/paths.h"
 #include "text/text.h"
 
 namespace pelm {
@@ -54,14 +54,14 @@ bool is_standard_stream(std::string_view name) {
 
 // Opens the named file for the copy, printing "%s: " with its expanded path first.
 bool open_copy_end(std::string_view name, std::string_view mode, copy_end_t& end) {
-    path_result_t p = getpath(name, 1);
-    if (p.kind == -1) {
+    path_result_t p = getpath(name, path_need_t::may_be_new);
+    if (p.kind == path_kind_t::error) {
         print(p.path + "\n");
         return false;
     }
     print(p.path + ": ");
     end.prefixed = true;
-    if (p.kind == 1) {
+    if (p.kind == path_kind_t::directory) {
         print("is a directory.\n");
         return false;
     }
@@ -92,12 +92,12 @@ void reopen_empty(platform::file_t& stream, std::string_view path) {
 locked_file_t open_file(std::string_view name, bool locked) {
     std::string path(name);
     if (!is_absolute(name)) {
-        path_result_t p = getpath(name, 1);
-        if (p.kind == 1) {
+        path_result_t p = getpath(name, path_need_t::may_be_new);
+        if (p.kind == path_kind_t::directory) {
             print(p.path + " is a directory.\n");
             return {};
         }
-        if (p.kind == -1) {
+        if (p.kind == path_kind_t::error) {
             print(std::string(name) + ": " + p.path + "\n");
             return {};
         }

@@ -1,7 +1,6 @@
 // The folder store: the message table and the working copy, reading and writing folders,
-// locking, new mail, the folder commands, path expansion and file opening, dates.
+// locking, new mail, the folder commands, file opening, dates.
 //   folder/folder_state  the working copy and the message table
-//   folder/paths      getpath, file_access, is_init_file_name
 //   folder/prompt     format_prompt, the prompt formatter
 //   folder/file_open  mask_fopen, reopen_empty, open_file, file_copy, the "open" command
 //   folder/load       load_folder: reading a folder into the table and the working copy
@@ -12,6 +11,7 @@
 //   folder/digest     undigest and split_digest: digests split into their articles
 //   folder/lock       lock_fopen, close_lock, begin_line
 //   folder/status_line  the folder's status report, trim_filename
+//   folder/summary    format_hdr and hdr_line, the header summary formatter
 //   folder/copy       copy_msg and the Status header it writes
 //   folder/copyback   writing the folder back, folder_changed
 //   folder/new_mail   check_new_mail, get_new_mail, show_new_mail: mail arriving meanwhile
@@ -29,12 +29,12 @@
 #include "folder/folder_list.h"
 #include "folder/folder_state.h"
 #include "folder/load.h"
-#include "folder/loose.h"
 #include "folder/lock.h"
+#include "folder/loose.h"
 #include "folder/msg_access.h"
 #include "folder/new_mail.h"
 #include "folder/own_addresses.h"
-#include "folder/paths.h"
 #include "folder/prompt.h"
 #include "folder/reply_to.h"
 #include "folder/status_line.h"
+#include "folder/summary.h"

@@ -15,11 +15,10 @@
 #include "folder/lock.h"
 #include "folder/loose.h"
 #include "folder/msg_access.h"
-#include "folder/paths.h"
 #include "folder/status_line.h"
 #include "platform/platform.h"
+#include "settings/paths.h"
 #include "settings/settings.h"
-#include "term/term.h"
 #include "text/text.h"
 
 namespace pelm {
@@ -45,12 +44,12 @@ std::optional<std::string> special_folder_name(const std::string& name) {
 
 // An existing file's expanded path, or none after "%s: %s" or "%s: is a directory".
 std::optional<std::string> existing_file(const std::string& name) {
-    path_result_t p = getpath(name, 0);
-    if (p.kind == -1) {
+    path_result_t p = getpath(name, path_need_t::must_exist);
+    if (p.kind == path_kind_t::error) {
         print(name + ": " + p.path + "\n");
         return std::nullopt;
     }
-    if (p.kind == 1) {
+    if (p.kind == path_kind_t::directory) {
         print(p.path + ": is a directory\n");
         return std::nullopt;
     }
@@ -167,9 +166,9 @@ int failed_reload() {
     return -1;
 }
 
-// Empties the table and the working copy and loads the folder (when load is positive).
+// Empties the table and the working copy and loads the folder (when load is set).
 // 0, or -1 after a message.
-int reload(const folder_request_t& req, int load) {
+int reload(const folder_request_t& req, bool load) {
     std::uint32_t& flags = core_state.glob_flags;
     flags = req.read_only ? flags | READ_ONLY : flags & ~READ_ONLY;
     folder_state.folder_size = folder_state.spool_size = 0;
@@ -187,17 +186,17 @@ int reload(const folder_request_t& req, int load) {
             return failed_reload();
         }
     }
-    if (load > 0) {
-        int loaded = load_folder(core_state.mailfile, LOAD_APPEND);
-        if (req.read_only && loaded >= 0) {
+    if (load) {
+        load_t loaded = load_folder(core_state.mailfile, LOAD_APPEND);
+        if (req.read_only && loaded != load_t::not_opened) {
             // Read-only, the records point into the folder itself.
             folder_state.tmpf = platform::open_stream(core_state.mailfile, "r");
-            if (!folder_state.tmpf && loaded == 1) {
+            if (!folder_state.tmpf && loaded == load_t::loaded) {
                 sys_error(core_state.mailfile);
                 return failed_reload();
             }
         }
-        if (loaded < 1) {
+        if (loaded != load_t::loaded) {
             folder_state.last_msg_cnt = 0;
             folder_state.folder_size = req.size;
             return failed_reload();
@@ -273,11 +272,12 @@ int folder_cmd(int argc, argv_t& argv, msg_list_t* list) {
         new_name = *special;
     }
     if (!choose_new_folder(new_name, req)) return -1;
-    int written = copyback(req.updating ? "Update folder?" : "Change anyway?", ask_yes_no);
-    if (written == 0) return -1;
-    int load = written;
+    copyback_t written = copyback(req.updating ? "Update folder?" : "Change anyway?", confirm);
+    if (written == copyback_t::not_done) return -1;
+    // A folder removed for want of messages has nothing to read again.
+    bool load = written != copyback_t::removed;
     if (!is_same_file(req.path, core_state.mailfile) || folder_state.prev_folder.empty()) {
-        load = 1;
+        load = true;
         if (!req.updating)
             folder_state.prev_folder =
                 folder_state.prev_folder.empty() ? req.path : core_state.mailfile;
@@ -342,7 +342,7 @@ int merge_cmd(int argc, argv_t& argv, msg_list_t* list) {
     return 0;
 }
 
-int test_folder(const std::string& path, const char* question) {
+int test_folder(const std::string& path, const char* question, read_answer_t read_answer) {
     platform::file_t f = platform::open_stream(path, "r");
     if (!f) return 0;
     std::string line;
@@ -356,7 +356,7 @@ int test_folder(const std::string& path, const char* question) {
     print("\"" + path + "\": " + question + " [n] ");
     flush_output();
     std::string answer;
-    if (edit_line(answer, MAXMSGLINE) < 0) return 0;
+    if (!read_answer || read_answer(answer, MAXMSGLINE) < 0) return 0;
     return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y') ? 1 : 0;
 }
 

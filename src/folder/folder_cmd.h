@@ -2,6 +2,7 @@
 // merge), and the test whether a file begins like a folder.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -22,8 +23,14 @@ int folders_cmd(int argc, argv_t& argv, msg_list_t* list);
 // merge [-N] name: appends another folder's messages to the table; *list gets them.
 int merge_cmd(int argc, argv_t& argv, msg_list_t* list);
 
+// Reads the answer to a question at the console into line (at most max bytes); negative
+// at the end of input. The line editor is one.
+using read_answer_t = int (*)(std::string& line, std::size_t max);
+
 // 1 when path is empty or its first line is a separator line; otherwise 0, or, when a
-// question is given, the user's answer to "\"PATH\": QUESTION [n] ".
-int test_folder(const std::string& path, const char* question);
+// question is given, the user's answer to "\"PATH\": QUESTION [n] " read with read_answer
+// (none: the answer is no).
+int test_folder(const std::string& path, const char* question,
+                read_answer_t read_answer = nullptr);
 
 }  // namespace pelm

@@ -265,12 +265,12 @@ public:
     // not empty, and did not say that it is no folder: the loose reading comes next.
     bool refused() const { return refused_; }
 
-    int run(const std::string& path) {
+    load_t run(const std::string& path) {
         path_ = path;
         locked_file_t folder = lock_fopen(path, "r");
         if (!folder) {
             sys_error("Unable to open " + path);
-            return -1;
+            return load_t::not_opened;
         }
         // The reader has its own buffer; fread goes straight into it.
         std::setvbuf(folder.get(), nullptr, _IONBF, 0);
@@ -279,7 +279,7 @@ public:
         resume_pos_ = start;
         if (start > 0 && std::fseek(folder.get(), static_cast<long>(start), SEEK_SET) != 0) {
             sys_error("Unable to read " + path);
-            return -1;
+            return load_t::not_opened;
         }
         platform::file_t copy;
         if (!ro_) {
@@ -288,7 +288,7 @@ public:
             copy = platform::open_stream(core_state.tempfile_name, "a");
             if (!copy) {
                 sys_error("Unable to open " + core_state.tempfile_name + " for appending");
-                return -1;
+                return load_t::not_opened;
             }
             (void)folder_state.tmpf.close();
             std::setvbuf(copy.get(), nullptr, _IONBF, 0);
@@ -296,7 +296,7 @@ public:
             out_.open(copy.get(), std::ftell(copy.get()));
             copy_ends_line_ = out_.pos() == 0 || ends_a_line(core_state.tempfile_name);
         } else if (mode_ == LOAD_MERGE) {
-            return -1;
+            return load_t::not_opened;
         }
         folder_reader_t in(folder.get(), start, ro_ ? nullptr : &out_);
         read_folder(in);
@@ -306,7 +306,7 @@ public:
         if (mode_ == LOAD_APPEND && !failed_)
             if (auto st = platform::stream_status(folder.get())) note_folder_file(*st);
         (void)close_lock(folder);
-        if (ro_) return failed_ ? 0 : 1;
+        if (ro_) return failed_ ? load_t::failed : load_t::loaded;
         if (limit_hit_ && mode_ == LOAD_APPEND) {
             print("Using read-only mode.\n");
             core_state.glob_flags |= READ_ONLY;
@@ -319,9 +319,9 @@ public:
         folder_state.tmpf = platform::open_own_stream(core_state.tempfile_name, "r");
         if (!folder_state.tmpf) {
             sys_error("Unable to open " + core_state.tempfile_name + " for reading");
-            return -1;
+            return load_t::not_opened;
         }
-        return failed_ ? 0 : 1;
+        return failed_ ? load_t::failed : load_t::loaded;
     }
 
 private:
@@ -330,9 +330,9 @@ private:
     std::int64_t loose_start(std::FILE* f, std::int64_t start) {
         if (start == 0) {
             at_file_start_ = prev_empty_ = true;
-            char head[3];
-            std::size_t n = std::fread(head, 1, sizeof head, f);
-            if (mode_ != LOAD_REPLACE && std::string_view(head, n) == BYTE_ORDER_MARK) {
+            std::string head(BYTE_ORDER_MARK.size(), '\0');
+            head.resize(std::fread(head.data(), 1, head.size(), f));
+            if (mode_ != LOAD_REPLACE && head == BYTE_ORDER_MARK) {
                 preamble_ = BYTE_ORDER_MARK;
                 return static_cast<std::int64_t>(BYTE_ORDER_MARK.size());
             }
@@ -341,11 +341,11 @@ private:
         }
         // New mail: a loose separator must follow an empty line here as anywhere else.
         std::int64_t from = std::max<std::int64_t>(0, start - 3);
-        char tail[3];
+        std::string t(static_cast<std::size_t>(start - from), '\0');
         std::size_t n = 0;
         if (std::fseek(f, static_cast<long>(from), SEEK_SET) == 0)
-            n = std::fread(tail, 1, static_cast<std::size_t>(start - from), f);
-        std::string_view t(tail, n);
+            n = std::fread(t.data(), 1, t.size(), f);
+        t.resize(n);
         prev_empty_ = (t.size() >= 2 && t.substr(t.size() - 2) == "\n\n") || t == "\n\r\n" ||
                       (from == 0 && is_bare_line_end(t));
         return start;
@@ -490,10 +490,8 @@ private:
     }
 
     void stop_at_limit(folder_reader_t& in) {
-        char text[64];
         const int limit = folder_state.msg_limit;
-        std::snprintf(text, sizeof text, "WARNING: exceeded %d messages.\n", limit - mode_);
-        print(text);
+        print("WARNING: exceeded " + std::to_string(limit - mode_) + " messages.\n");
         print("Not all messages have been loaded.\n");
         // The user who hits the limit is told what lifts it.
         print(limit > MAXMSGS ? "Set msg_limit higher, or to 0 for no limit.\n"
@@ -720,12 +718,12 @@ std::optional<std::string> separator_date(std::string_view line) {
     return separator_date_at(line, platform::now());
 }
 
-int load_folder(const std::string& path, int mode, msg_list_t* list, int index) {
+load_t load_folder(const std::string& path, int mode, msg_list_t* list, int index) {
     // New mail and edits of a loosely read folder are read loosely; first loads and
     // merges strictly, and loosely when that reading refuses the file.
     bool loose = folder_state.loose && folder_state.msg_cnt() > 0 && mode != LOAD_MERGE;
     std::int64_t start = folder_state.msg[folder_state.msg_cnt()].m_offset;
-    int result;
+    load_t result;
     {
         loader_t strict(mode, list, index, loose);
         result = strict.run(path);

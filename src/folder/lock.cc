@@ -6,8 +6,8 @@
 
 #include "base/base.h"
 #include "folder/file_open.h"
-#include "folder/paths.h"
 #include "platform/platform.h"
+#include "settings/paths.h"
 #include "settings/settings.h"
 
 namespace pelm {

@@ -9,11 +9,11 @@
 #include "folder/file_open.h"
 #include "folder/folder_state.h"
 #include "folder/load.h"
-#include "folder/paths.h"
 #include "folder/status_line.h"
+#include "folder/summary.h"
 #include "platform/platform.h"
+#include "settings/paths.h"
 #include "settings/settings.h"
-#include "view/view.h"
 
 namespace pelm {
 
@@ -126,7 +126,7 @@ new_mail_t read_new_mail(int from_update) {
         // was loaded; the full table takes no more, and nothing is ever written back.
         return new_mail_t::nothing;
     }
-    if (load_folder(core_state.mailfile, LOAD_APPEND) != 1) {
+    if (load_folder(core_state.mailfile, LOAD_APPEND) != load_t::loaded) {
         print("Can't load new mail: \"" + core_state.mailfile + "\" may be corrupted!\n");
         core_state.glob_flags |= DO_UPDATE;
         fs.msg.resize(static_cast<std::size_t>(cnt) + 1);

@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "base/base.h"
-#include "dos/dos.h"
 #include "folder/folder.h"
+#include "pipe/pipe.h"
 #include "platform/platform.h"
 #include "send/delivery.h"
 #include "send/letter.h"

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "base/base.h"
-#include "dos/dos.h"
 #include "folder/folder.h"
+#include "pipe/pipe.h"
 #include "platform/platform.h"
 #include "send/letter.h"
 #include "send/out_headers.h"
@@ -55,12 +55,12 @@ bool add_file_name(const std::string& address, std::vector<std::string>* names,
                    std::size_t room) {
     std::string name = address;
     if (address[0] != '|') {
-        path_result_t p = getpath(address, 1);
-        if (p.kind == 1) {
+        path_result_t p = getpath(address, path_need_t::may_be_new);
+        if (p.kind == path_kind_t::directory) {
             print(address + ": is a directory\n");
             return false;
         }
-        if (p.kind == -1) {
+        if (p.kind == path_kind_t::error) {
             print(address + ": " + p.path + "\n");
             return false;
         }

@@ -101,10 +101,10 @@ std::string mime_lines(std::FILE* letter, bool headers_8bit) {
     bool body_8bit = false;
     long at = std::ftell(letter);
     if (at >= 0) {
-        char buf[4096];
+        std::string buf(4096, '\0');
         std::size_t got;
-        while (!body_8bit && (got = std::fread(buf, 1, sizeof buf, letter)) > 0)
-            body_8bit = has_8bit(std::string_view(buf, got));
+        while (!body_8bit && (got = std::fread(buf.data(), 1, buf.size(), letter)) > 0)
+            body_8bit = has_8bit(std::string_view(buf.data(), got));
         std::clearerr(letter);
         std::fseek(letter, at, SEEK_SET);
     }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/base.h"
-#include "dos/dos.h"
 #include "folder/folder.h"
+#include "pipe/pipe.h"
 #include "platform/platform.h"
 #include "send/letter.h"
 #include "settings/mail_alias.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/base.h"
-#include "dos/dos.h"
 #include "folder/folder.h"
+#include "pipe/pipe.h"
 #include "platform/platform.h"
 #include "send/compose.h"
 #include "send/delivery.h"

@@ -4,13 +4,11 @@
 #include <new>
 
 #include "base/base.h"
-#include "folder/folder.h"
 #include "platform/console.h"
 #include "platform/dirs.h"
 #include "platform/environ.h"
 #include "settings/settings.h"
 #include "text/text.h"
-#include "view/view.h"
 
 namespace pelm {
 
@@ -66,8 +64,8 @@ std::vector<std::string> split_words(const std::string& text) {
 // The default help file expanded, or the bare name when that fails or names a directory.
 std::string default_help_path() {
     if (core_state.default_help_path.empty()) return "cmd_help";
-    path_result_t expanded = getpath(core_state.default_help_path, 0);
-    if (expanded.kind != 0) return "cmd_help";
+    path_result_t expanded = getpath(core_state.default_help_path, path_need_t::must_exist);
+    if (expanded.kind != path_kind_t::file) return "cmd_help";
     return expanded.path;
 }
 

@@ -5,7 +5,6 @@
 #include "folder/folder.h"
 #include "settings/settings.h"
 #include "text/text.h"
-#include "view/view.h"
 
 namespace pelm {
 namespace {

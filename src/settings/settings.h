@@ -1,12 +1,13 @@
 // Settings: the variable store and the other named lists, the internal settings that some
-// variables drive, and the commands that manage them.
+// variables drive, path expansion from them, and the commands that manage them.
 //   settings/name_list   option_entry lists, var_lookup, var_set, var_unset, side effects
 //   settings/var_table   the table of known variables and var_help
 //   settings/set_cmd     set, unset, ignore, unignore
 //   settings/alias_cmd   alias, cmd, my_hdr, fkey and their removal, expand, alternates
-//   settings/save_opts   saveopts: the settings written out as an init file
 //   settings/mail_alias alias_to_address: mail aliases expanded in an address list
 //   settings/env_cmd     setenv, unsetenv, printenv: the program's environment table
+//   settings/paths       getpath, file_access, is_same_file: the "~", "+" and "%" shorthand of
+//                        file names, expanded from the variables
 #pragma once
 
 #include <optional>
@@ -95,4 +96,4 @@ int set_cmd(int argc, argv_t& argv, msg_list_t* list);  // set, unset, ignore, u
 #include "settings/alias_cmd.h"
 #include "settings/env_cmd.h"
 #include "settings/mail_alias.h"
-#include "settings/save_opts.h"
+#include "settings/paths.h"

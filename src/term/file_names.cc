@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "folder/folder.h"
 #include "platform/dirs.h"
 #include "platform/files.h"
+#include "settings/paths.h"
 #include "text/text.h"
 
 namespace pelm {
@@ -129,9 +129,9 @@ int expand_filenames(std::string_view pattern, std::vector<std::string>* list) {
     if (expand_braces(pattern, &patterns) < 0) return -1;
     std::vector<std::string> found;
     for (auto p = patterns.rbegin(); p != patterns.rend(); ++p) {
-        path_result_t expanded = getpath(*p, 1);
-        if (expanded.kind == -1) return -1;
-        if (expanded.kind == 1) {
+        path_result_t expanded = getpath(*p, path_need_t::may_be_new);
+        if (expanded.kind == path_kind_t::error) return -1;
+        if (expanded.kind == path_kind_t::directory) {
             found.push_back(std::move(expanded.path));
         } else if (!match_path(expanded.path, &found)) {
             return -1;

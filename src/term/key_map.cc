@@ -7,7 +7,6 @@
 #include "base/base.h"
 #include "settings/settings.h"
 #include "text/text.h"
-#include "view/view.h"
 
 namespace pelm {
 namespace {

@@ -6,6 +6,7 @@
 //   term/completion     complete_word, complete_bell: file-name completion while typing
 //   term/key_map        line and composition key maps, the map and unmap commands
 //   term/question       ask_yes_no: a question answered y or n at the console
+//   term/save_opts      saveopts: the settings and key maps written out as an init file
 #pragma once
 
 #include <deque>
@@ -48,3 +49,4 @@ extern term_state_t term_state;
 #include "term/key_map.h"
 #include "term/line_input.h"
 #include "term/question.h"
+#include "term/save_opts.h"

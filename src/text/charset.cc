@@ -71,12 +71,12 @@ std::string convert(GIConv cd, std::string_view bytes, bool skip_character) {
     out.reserve(bytes.size() + 16);
     gchar* in = const_cast<gchar*>(bytes.data());
     gsize in_left = bytes.size();
-    char buf[4096];
+    std::string buf(4096, '\0');
     while (in_left > 0) {
-        gchar* o = buf;
-        gsize o_left = sizeof buf;
+        gchar* o = buf.data();
+        gsize o_left = buf.size();
         gsize r = g_iconv(cd, &in, &in_left, &o, &o_left);
-        out.append(buf, static_cast<std::size_t>(o - buf));
+        out.append(buf.data(), static_cast<std::size_t>(o - buf.data()));
         if (r != static_cast<gsize>(-1)) continue;
         if (errno == E2BIG) continue;
         // A character the target cannot show, or bad or cut-off input: one "?" for it.
@@ -91,10 +91,10 @@ std::string convert(GIConv cd, std::string_view bytes, bool skip_character) {
         in_left -= skip;
         g_iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    gchar* o = buf;
-    gsize o_left = sizeof buf;
+    gchar* o = buf.data();
+    gsize o_left = buf.size();
     g_iconv(cd, nullptr, nullptr, &o, &o_left);
-    out.append(buf, static_cast<std::size_t>(o - buf));
+    out.append(buf.data(), static_cast<std::size_t>(o - buf.data()));
     return out;
 }
 

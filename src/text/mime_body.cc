@@ -158,14 +158,14 @@ template <typename T>
 using g_ref_t = std::unique_ptr<T, g_unref_t>;
 
 std::string size_text(gint64 bytes) {
-    char buf[32];
-    if (bytes < 1024)
-        std::snprintf(buf, sizeof buf, "%lld bytes", static_cast<long long>(bytes));
-    else if (bytes < 1024 * 1024)
-        std::snprintf(buf, sizeof buf, "%lld KB", static_cast<long long>((bytes + 512) / 1024));
-    else
-        std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-    return buf;
+    if (bytes < 1024) return std::to_string(static_cast<long long>(bytes)) + " bytes";
+    if (bytes < 1024 * 1024)
+        return std::to_string(static_cast<long long>((bytes + 512) / 1024)) + " KB";
+    // Tenths of a megabyte, rounded as printf rounds them; the string is sized to the text.
+    const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    std::string text(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.1f MB", mb)), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.1f MB", mb);
+    return text;
 }
 
 std::string type_text(GMimeObject* object) {

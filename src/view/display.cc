@@ -88,9 +88,8 @@ int move_current(const std::string& name, msg_list_t* list) {
 // could not run.
 int show_paged(int n, std::uint32_t flags, const std::optional<std::string>& pager) {
     do_pager(pager ? std::optional<std::string_view>(*pager) : std::nullopt, 1);
-    char text[64];
-    std::snprintf(text, sizeof text, "Message #%d (%d lines)\n", n + 1,
-                  folder_state.msg[n].m_lines);
+    std::string text = "Message #" + std::to_string(n + 1) + " (" +
+                       std::to_string(folder_state.msg[n].m_lines) + " lines)\n";
     // A quit here or in the copy only ends this message's text.
     if (do_pager(std::string_view(text), 0) == 0) (void)copy_msg(n, nullptr, flags | DECODED);
     return do_pager(std::nullopt, 0);
@@ -112,11 +111,9 @@ void show_list(const msg_list_t& list, std::uint32_t flags) {
 
 void display_msg(int n, std::uint32_t flags) {
     const message_t& m = folder_state.msg[n];
-    char text[96];
     if ((m.m_flags & DELETE) && !is_set("show_deleted")) {
-        std::snprintf(text, sizeof text, "Message %d deleted; Type 'undelete %d' to undelete\n",
-                      n + 1, n + 1);
-        print(text);
+        const std::string number = std::to_string(n + 1);
+        print("Message " + number + " deleted; Type 'undelete " + number + "' to undelete\n");
         return;
     }
     (void)mark_msg(n, 0, UNREAD);

@@ -11,7 +11,7 @@
 #include "folder/folder.h"
 #include "platform/signals.h"
 #include "settings/settings.h"
-#include "view/summary.h"
+#include "folder/summary.h"
 #include "view/view.h"
 
 namespace pelm {

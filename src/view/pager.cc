@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/base.h"
-#include "dos/dos.h"
+#include "pipe/pipe.h"
 #include "platform/console.h"
 #include "settings/settings.h"
 #include "term/term.h"

@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/signals.h"
 #include "settings/settings.h"
+#include "term/line_input.h"
 #include "view/view.h"
 
 namespace pelm {
@@ -130,7 +131,7 @@ opened_t open_target(save_run_t& run, const std::string& path, const char* mode,
             sys_error("cannot save in \"" + path + "\"");
             return opened_t::failed;
         }
-        if (test_folder(path, FOLDER_QUESTION) != 1) return opened_t::declined;
+        if (test_folder(path, FOLDER_QUESTION, edit_line) != 1) return opened_t::declined;
     }
     locked_file_t f = lock_fopen(path, truncate ? "w" : "a");
     if (!f) {
@@ -288,12 +289,12 @@ bool choose_target(save_run_t& run, const argv_t& argv, std::size_t at) {
         auto mbox = get_var("mbox");
         name = mbox && !mbox->empty() ? *mbox : "~/mbox";
     }
-    path_result_t p = getpath(name, 1);
-    if (p.kind == -1) {
+    path_result_t p = getpath(name, path_need_t::may_be_new);
+    if (p.kind == path_kind_t::error) {
         print(name + ": " + p.path + "\n");
         return false;
     }
-    if (p.kind == 1 && !spread(run)) {
+    if (p.kind == path_kind_t::directory && !spread(run)) {
         print(name + " is a directory\n");
         return false;
     }

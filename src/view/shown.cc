@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/base.h"
-#include "dos/dos.h"
 #include "folder/folder.h"
+#include "pipe/pipe.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
@@ -61,9 +61,10 @@ std::optional<std::string> filtered(const std::string& filter, const std::string
         pipe_t pipe(open_pipe(filter + " < " + platform::sh_host_path(path), "r"));
         if (pipe) {
             out.emplace();
-            char buf[4096];
+            std::string buf(4096, '\0');
             std::size_t got;
-            while ((got = std::fread(buf, 1, sizeof buf, pipe.get())) > 0) out->append(buf, got);
+            while ((got = std::fread(buf.data(), 1, buf.size(), pipe.get())) > 0)
+                out->append(buf.data(), got);
             (void)pipe.close();
         }
     }

@@ -2,12 +2,10 @@
 //   view/flags      the flags command
 //   view/delete     delete, undelete, dt, dp, preserve, unpreserve
 //   view/save       save, copy and write
-//   view/summary    format_hdr and hdr_line, the header summary formatter
 //   view/headers_cmd  headers, h, H, z, z+, z- and the flag selections :a ... :u
 //   view/display    display_msg and the reading commands
 //   view/pager      do_pager and more_prompt, the internal and the outside pager
 //   view/shown      the message as the reader sees it: decoded headers and MIME parts
-//   view/pager_seam paged output of listings and help texts (header only)
 #pragma once
 
 #include <cstdint>
@@ -30,13 +28,6 @@ int do_pager(std::optional<std::string_view> text, int start);
 // the end of input.
 int more_prompt(std::string_view prompt = "--more--");
 
-// The header summary of message n in the format fmt (the first 9 characters are the fixed
-// prefix); summary_mode 1 turns on the rule for messages sent by the user.
-std::string format_hdr(int n, std::string_view fmt, int summary_mode);
-// The standard summary line of message n (the hdr_format setting), cut to the window at
-// a terminal.
-std::string hdr_line(int n);
-
 }  // namespace pelm
 
 // The modules of this subsystem, for other subsystems that include only this header.
@@ -45,7 +36,5 @@ std::string hdr_line(int n);
 #include "view/flags.h"
 #include "view/headers_cmd.h"
 #include "view/pager.h"
-#include "view/pager_seam.h"
 #include "view/save.h"
 #include "view/shown.h"
-#include "view/summary.h"

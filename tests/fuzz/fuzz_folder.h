@@ -36,7 +36,7 @@ inline std::string slurp(const std::string& path) {
 inline std::string working_copy() { return scratch() + "/m_1.tmp"; }
 
 // Makes bytes the current folder, with the core and folder state reset first; whether the
-// load succeeded (1 from load_folder).
+// load succeeded.
 inline bool load_bytes(std::string_view bytes) {
     using namespace pelm;
     const std::string folder = scratch() + "/folder";
@@ -49,7 +49,7 @@ inline bool load_bytes(std::string_view bytes) {
     core_state.tempfile_name = copy;
     core_state.mailfile = folder;
     clear_msg_table();
-    return load_folder(folder, LOAD_APPEND) == 1;
+    return load_folder(folder, LOAD_APPEND) == load_t::loaded;
 }
 
 }  // namespace fuzz

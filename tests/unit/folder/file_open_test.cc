@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/core.h"
-#include "folder/paths.h"
 #include "platform/environ.h"
 #include "platform/files.h"
+#include "settings/paths.h"
 #include "settings/settings.h"
 
 namespace fs = std::filesystem;

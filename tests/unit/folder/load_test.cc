@@ -76,16 +76,16 @@ protected:
     std::string folder() const { return (dir_ / "folder").string(); }
 
     // A first load of text; what it printed goes to *printed.
-    int load(const std::string& text, std::string* printed = nullptr) {
+    load_t load(const std::string& text, std::string* printed = nullptr) {
         spill(folder(), text);
         clear_msg_table();
         return load_path(folder(), LOAD_APPEND, printed);
     }
 
-    int load_path(const std::string& path, int mode, std::string* printed, msg_list_t* list = nullptr,
-                  int index = 0) {
+    load_t load_path(const std::string& path, int mode, std::string* printed,
+                     msg_list_t* list = nullptr, int index = 0) {
         testing::internal::CaptureStdout();
-        int r = load_folder(path, mode, list, index);
+        load_t r = load_folder(path, mode, list, index);
         std::fflush(stdout);
         std::string out = testing::internal::GetCapturedStdout();
         if (printed) *printed = out;
@@ -153,7 +153,7 @@ TEST_F(Load, WorkingCopyHoldsTheFolderAndRecordsTileIt) {
         SCOPED_TRACE(row.name);
         reset();
         std::string printed;
-        EXPECT_EQ(load(row.text, &printed), 1);
+        EXPECT_EQ(load(row.text, &printed), load_t::loaded);
         EXPECT_EQ(printed, "");
         EXPECT_EQ(folder_state.msg_cnt(), row.messages);
         EXPECT_EQ(working_copy(), row.text);
@@ -190,7 +190,7 @@ TEST_F(Load, GeneratedFoldersRoundTrip) {
                 }
             }
         }
-        EXPECT_EQ(load(text), 1);
+        EXPECT_EQ(load(text), load_t::loaded);
         EXPECT_EQ(folder_state.msg_cnt(), messages) << "round " << round;
         EXPECT_EQ(working_copy(), text) << "round " << round;
         expect_tiling();
@@ -201,7 +201,7 @@ TEST_F(Load, GeneratedFoldersRoundTrip) {
 
 TEST_F(Load, EmptyLinesBeforeTheFirstSeparatorAreDropped) {
     const std::string text = message("", "b\n");
-    EXPECT_EQ(load("\n\n" + text), 1);
+    EXPECT_EQ(load("\n\n" + text), load_t::loaded);
     EXPECT_EQ(working_copy(), text);
     expect_tiling();
 }
@@ -216,7 +216,7 @@ TEST_F(Load, NotAFolder) {
         SCOPED_TRACE(row.text);
         reset();
         std::string printed;
-        EXPECT_EQ(load(row.text, &printed), 0);
+        EXPECT_EQ(load(row.text, &printed), load_t::failed);
         EXPECT_EQ(printed, "\"" + folder() + "\" does not seem to be a folder\n");
         EXPECT_EQ(folder_state.msg_cnt(), 0);
     }
@@ -247,7 +247,7 @@ TEST_F(Load, LooseReadingFindsTheMessagesAndKeepsWhatCameBefore) {
         SCOPED_TRACE(row.name);
         reset();
         std::string printed;
-        ASSERT_EQ(load(row.before + row.messages, &printed), 1) << printed;
+        ASSERT_EQ(load(row.before + row.messages, &printed), load_t::loaded) << printed;
         EXPECT_EQ(folder_state.msg_cnt(), row.count);
         EXPECT_TRUE(folder_state.loose);
         EXPECT_EQ(folder_state.loose_loaded, row.count);
@@ -259,7 +259,7 @@ TEST_F(Load, LooseReadingFindsTheMessagesAndKeepsWhatCameBefore) {
 
 TEST_F(Load, StrictFolderStaysStrict) {
     const std::string text = message("", "a\n\nFrom the archive\nX-Quoted: y\n");
-    ASSERT_EQ(load(text), 1);
+    ASSERT_EQ(load(text), load_t::loaded);
     EXPECT_EQ(folder_state.msg_cnt(), 1);
     EXPECT_FALSE(folder_state.loose);
     EXPECT_EQ(folder_state.loose_loaded, -1);
@@ -267,8 +267,7 @@ TEST_F(Load, StrictFolderStaysStrict) {
 
 TEST_F(Load, LooseSeparatorDates) {
     ASSERT_EQ(load("From alice at example.com  Wed Dec  1 08:26:40 2010\nSubject: a\n\n"
-                   "\nFrom B\nDate: Thu, 2 Dec 2010 10:00:00 +0000\n\n"),
-              1);
+                   "\nFrom B\nDate: Thu, 2 Dec 2010 10:00:00 +0000\n\n"), load_t::loaded);
     ASSERT_EQ(folder_state.msg_cnt(), 2);
     EXPECT_EQ(folder_state.msg[0].m_date_recv, "1291191960WedUTC");
     EXPECT_EQ(folder_state.msg[0].m_date_sent, "1291191960WedUTC");
@@ -279,19 +278,19 @@ TEST_F(Load, LooseSeparatorDates) {
 // too, as a reading of the whole file would require.
 TEST_F(Load, LooseNewMailIsReadLoosely) {
     const std::string first = "From A\nSubject: a\n\nx\n\n";
-    ASSERT_EQ(load(first), 1);
+    ASSERT_EQ(load(first), load_t::loaded);
     spill(folder(), first + "From B\nSubject: b\n\ny\n");
-    ASSERT_EQ(load_path(folder(), LOAD_APPEND, nullptr), 1);
+    ASSERT_EQ(load_path(folder(), LOAD_APPEND, nullptr), load_t::loaded);
     EXPECT_EQ(folder_state.msg_cnt(), 2);
     EXPECT_EQ(folder_state.loose_loaded, 1);
     expect_tiling();
 }
 
 TEST_F(Load, ReplaceInALooseFolderQuotesWhatWouldSplitIt) {
-    ASSERT_EQ(load("From A\nSubject: a\n\nx\n"), 1);
+    ASSERT_EQ(load("From A\nSubject: a\n\nx\n"), load_t::loaded);
     const std::string edited = (dir_ / "edited").string();
     spill(edited, "From A\nSubject: new\n\nx\n\nFrom B\nSubject: b\n");
-    ASSERT_EQ(load_path(edited, LOAD_REPLACE, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(load_path(edited, LOAD_REPLACE, nullptr, nullptr, 0), load_t::loaded);
     const message_t& m = folder_state.msg[0];
     EXPECT_EQ(working_copy().substr(m.m_offset, m.m_size),
               "From A\nSubject: new\n\nx\n\n>From B\nSubject: b\n");
@@ -317,22 +316,22 @@ TEST_F(Load, StatusLettersSetTheFlags) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.headers);
         reset();
-        ASSERT_EQ(load(message(row.headers, "body\n")), 1);
+        ASSERT_EQ(load(message(row.headers, "body\n")), load_t::loaded);
         EXPECT_EQ(folder_state.msg[0].m_flags, row.flags);
     }
 }
 
 TEST_F(Load, UnknownStatusLetterWarnsOnlyWithWarning) {
     std::string printed;
-    ASSERT_EQ(load(message("Status: Rx\n", ""), &printed), 1);
+    ASSERT_EQ(load(message("Status: Rx\n", ""), &printed), load_t::loaded);
     EXPECT_EQ(printed, "");
     core_state.glob_flags |= WARNING;
-    ASSERT_EQ(load(message("Status: Rx\n", ""), &printed), 1);
+    ASSERT_EQ(load(message("Status: Rx\n", ""), &printed), load_t::loaded);
     EXPECT_EQ(printed, "unknown msg status flag: x\n");
 }
 
 TEST_F(Load, LinesCountTheSeparatorAndTheEmptyLine) {
-    ASSERT_EQ(load(message("Subject: a\nTo: b\n", "one\ntwo\n")), 1);
+    ASSERT_EQ(load(message("Subject: a\nTo: b\n", "one\ntwo\n")), load_t::loaded);
     EXPECT_EQ(folder_state.msg[0].m_lines, 6);
 }
 
@@ -354,7 +353,7 @@ TEST_F(Load, BodyLinesCountAsTheLineBufferReadsThem) {
     for (const auto& row : rows) {
         reset();
         const std::string text = message("", row.body) + message("", "b\n");
-        ASSERT_EQ(load(text), 1);
+        ASSERT_EQ(load(text), load_t::loaded);
         ASSERT_EQ(folder_state.msg_cnt(), 2);
         EXPECT_EQ(folder_state.msg[0].m_lines, 2 + row.lines) << row.body.size();
         EXPECT_EQ(folder_state.msg[1].m_lines, 3);
@@ -364,8 +363,7 @@ TEST_F(Load, BodyLinesCountAsTheLineBufferReadsThem) {
 
 TEST_F(Load, DatesFallBackOnEachOther) {
     ASSERT_EQ(load(message("", "") + message("Date: Thu, 3 May 1990 10:00:00 GMT\n", "") +
-                   message("Date: nonsense\n", "")),
-              1);
+                   message("Date: nonsense\n", "")), load_t::loaded);
     const auto& msg = folder_state.msg;
     EXPECT_EQ(msg[0].m_date_recv, "641651400WedUTC");
     EXPECT_EQ(msg[0].m_date_sent, msg[0].m_date_recv);
@@ -381,7 +379,7 @@ TEST_F(Load, DatesFallBackOnEachOther) {
 TEST_F(Load, SeparatorTextInsideALongLineDoesNotSplit) {
     const std::string line = std::string(511, 'a') + sep;
     const std::string text = message("", line + "after\n");
-    ASSERT_EQ(load(text), 1);
+    ASSERT_EQ(load(text), load_t::loaded);
     EXPECT_EQ(folder_state.msg_cnt(), 1);
     EXPECT_EQ(working_copy(), text);
 }
@@ -391,7 +389,7 @@ TEST_F(Load, HeaderTextInsideALongHeaderIsNotAHeader) {
         message(std::string("X-Long: ") + std::string(503, 'a') + "Status: RO\n" + "X-Other: " +
                     std::string(502, 'b') + "\n",
                 "body\n");
-    ASSERT_EQ(load(text), 1);
+    ASSERT_EQ(load(text), load_t::loaded);
     EXPECT_EQ(folder_state.msg[0].m_flags, UNREAD);
     EXPECT_EQ(header_field(0, "status"), std::nullopt);
 }
@@ -404,7 +402,7 @@ TEST_F(Load, ForwardingChainRewritesTheSeparator) {
         ">From alice Wed May  2 12:00:00 1990 remote from hosta\n"
         ">From hosta!alice Wed May  2 12:10:00 1990 remote from hostb\n"
         "Subject: x\n\nbody\n";
-    ASSERT_EQ(load(text), 1);
+    ASSERT_EQ(load(text), load_t::loaded);
     EXPECT_EQ(working_copy(),
               "From hosta!hostb!hosta!alice Wed May  2 12:30:00 1990\nSubject: x\n\nbody\n");
     EXPECT_EQ(folder_state.msg[0].m_lines, 4);
@@ -412,14 +410,14 @@ TEST_F(Load, ForwardingChainRewritesTheSeparator) {
 }
 
 TEST_F(Load, ForwardLinesWithoutRemoteAreDroppedOnly) {
-    ASSERT_EQ(load(std::string(sep) + ">From alice Wed May  2 12:00:00 1990\n\nbody\n"), 1);
+    ASSERT_EQ(load(std::string(sep) + ">From alice Wed May  2 12:00:00 1990\n\nbody\n"), load_t::loaded);
     EXPECT_EQ(working_copy(), std::string(sep) + "\nbody\n");
 }
 
 TEST_F(Load, ReadOnlyKeepsForwardLinesAndReadsInPlace) {
     const std::string text = std::string(sep) + ">From alice x remote from h\n\nb\n" + message("", "c\n");
     core_state.glob_flags |= READ_ONLY;
-    ASSERT_EQ(load(text), 1);
+    ASSERT_EQ(load(text), load_t::loaded);
     EXPECT_EQ(working_copy(), "");
     ASSERT_EQ(folder_state.msg_cnt(), 2);
     EXPECT_EQ(folder_state.msg[0].m_offset, 0);
@@ -430,12 +428,12 @@ TEST_F(Load, ReadOnlyKeepsForwardLinesAndReadsInPlace) {
 // ---- Replace and merge ----------------------------------------------------------------------
 
 TEST_F(Load, ReplaceKeepsOneMessageWithQuotedSeparators) {
-    ASSERT_EQ(load(message("", "a\n") + message("", "b\n")), 1);
+    ASSERT_EQ(load(message("", "a\n") + message("", "b\n")), load_t::loaded);
     const std::string edited = (dir_ / "edited").string();
     spill(edited, message("Subject: new\n", "x\n") + message("", "y\n"));
     core_state.glob_flags &= ~DO_UPDATE;
     std::string printed;
-    ASSERT_EQ(load_path(edited, LOAD_REPLACE, &printed, nullptr, 0), 1);
+    ASSERT_EQ(load_path(edited, LOAD_REPLACE, &printed, nullptr, 0), load_t::loaded);
     EXPECT_EQ(folder_state.msg_cnt(), 2);
     EXPECT_TRUE(core_state.glob_flags & DO_UPDATE);
     ASSERT_TRUE(msg_get(0, 512));
@@ -447,12 +445,12 @@ TEST_F(Load, ReplaceKeepsOneMessageWithQuotedSeparators) {
 }
 
 TEST_F(Load, ReplaceWithoutSeparatorRestoresTheRecord) {
-    ASSERT_EQ(load(message("Status: RO\n", "a\n")), 1);
+    ASSERT_EQ(load(message("Status: RO\n", "a\n")), load_t::loaded);
     message_t before = folder_state.msg[0];
     const std::string edited = (dir_ / "edited").string();
     spill(edited, "no separator\n");
     std::string printed;
-    EXPECT_EQ(load_path(edited, LOAD_REPLACE, &printed, nullptr, 0), 0);
+    EXPECT_EQ(load_path(edited, LOAD_REPLACE, &printed, nullptr, 0), load_t::failed);
     EXPECT_EQ(printed, "File not left in correct message format.\n");
     EXPECT_EQ(folder_state.msg[0].m_offset, before.m_offset);
     EXPECT_EQ(folder_state.msg[0].m_size, before.m_size);
@@ -460,11 +458,11 @@ TEST_F(Load, ReplaceWithoutSeparatorRestoresTheRecord) {
 }
 
 TEST_F(Load, MergeAddsAfterTheLastRecordAndListsThem) {
-    ASSERT_EQ(load(message("", "a\n")), 1);
+    ASSERT_EQ(load(message("", "a\n")), load_t::loaded);
     const std::string other = (dir_ / "other").string();
     spill(other, message("", "b\n") + message("", "c\n"));
     msg_list_t list;
-    ASSERT_EQ(load_path(other, LOAD_MERGE, nullptr, &list), 1);
+    ASSERT_EQ(load_path(other, LOAD_MERGE, nullptr, &list), load_t::loaded);
     EXPECT_EQ(folder_state.msg_cnt(), 3);
     EXPECT_EQ(list.to_string().substr(list.size() - 3), "110");
     EXPECT_TRUE(core_state.glob_flags & DO_UPDATE);
@@ -474,30 +472,30 @@ TEST_F(Load, MergeAddsAfterTheLastRecordAndListsThem) {
 // A merge after a message without a final newline: that message gets its line end, so
 // the next write-back cannot join the two.
 TEST_F(Load, MergeAfterAMissingFinalNewlineEndsTheLine) {
-    ASSERT_EQ(load(message("", "a")), 1);
+    ASSERT_EQ(load(message("", "a")), load_t::loaded);
     const std::string other = (dir_ / "other").string();
     spill(other, message("", "b\n"));
-    ASSERT_EQ(load_path(other, LOAD_MERGE, nullptr), 1);
+    ASSERT_EQ(load_path(other, LOAD_MERGE, nullptr), load_t::loaded);
     EXPECT_EQ(working_copy(), message("", "a\n") + message("", "b\n"));
     expect_tiling();
 }
 
 TEST_F(Load, MergeOfANonFolderSaysSo) {
-    ASSERT_EQ(load(message("", "a\n")), 1);
+    ASSERT_EQ(load(message("", "a\n")), load_t::loaded);
     const std::string other = (dir_ / "other").string();
     spill(other, "just text\n");
     std::string printed;
-    EXPECT_EQ(load_path(other, LOAD_MERGE, &printed), 0);
+    EXPECT_EQ(load_path(other, LOAD_MERGE, &printed), load_t::failed);
     EXPECT_EQ(printed, "\"" + other + "\" does not seem to be a folder\n");
     EXPECT_EQ(folder_state.msg_cnt(), 1);
 }
 
 TEST_F(Load, NewMailContinuesFromTheSentinel) {
     const std::string first = message("", "a\n");
-    ASSERT_EQ(load(first), 1);
+    ASSERT_EQ(load(first), load_t::loaded);
     EXPECT_EQ(folder_state.msg[1].m_offset, static_cast<std::int64_t>(first.size()));
     spill(folder(), first + message("", "b\n"));
-    ASSERT_EQ(load_path(folder(), LOAD_APPEND, nullptr), 1);
+    ASSERT_EQ(load_path(folder(), LOAD_APPEND, nullptr), load_t::loaded);
     EXPECT_EQ(folder_state.msg_cnt(), 2);
     EXPECT_EQ(working_copy(), first + message("", "b\n"));
     expect_tiling();
@@ -506,11 +504,11 @@ TEST_F(Load, NewMailContinuesFromTheSentinel) {
 TEST_F(Load, NewMailAtTheLimitKeepsWhatWasLoaded) {
     std::string text;
     for (int i = 0; i < 499; ++i) text += message("", "x\n");
-    ASSERT_EQ(load(text), 1);
+    ASSERT_EQ(load(text), load_t::loaded);
     ASSERT_EQ(folder_state.msg_cnt(), 499);
     spill(folder(), text + message("", "new\n"));
     std::string printed;
-    EXPECT_EQ(load_path(folder(), LOAD_APPEND, &printed), 1);
+    EXPECT_EQ(load_path(folder(), LOAD_APPEND, &printed), load_t::loaded);
     EXPECT_EQ(printed,
               "WARNING: exceeded 499 messages.\nNot all messages have been loaded.\n"
               "Set msg_limit to a larger number, or to 0 for no limit.\n"
@@ -526,19 +524,19 @@ TEST_F(Load, NewMailAtTheLimitKeepsWhatWasLoaded) {
 
 TEST_F(Load, UnopenableFolder) {
     std::string printed;
-    EXPECT_EQ(load_path((dir_ / "missing").string(), LOAD_APPEND, &printed), -1);
+    EXPECT_EQ(load_path((dir_ / "missing").string(), LOAD_APPEND, &printed), load_t::not_opened);
     EXPECT_EQ(printed, "Unable to open " + (dir_ / "missing").string() + ": No such file or directory\n");
 }
 
 // A working copy that cannot be opened for appending: the load is refused and the messages
 // already loaded can still be read.
 TEST_F(Load, UnopenableWorkingCopyChangesNothing) {
-    ASSERT_EQ(load(message("Subject: a\n", "a\n")), 1);
+    ASSERT_EQ(load(message("Subject: a\n", "a\n")), load_t::loaded);
     const std::string other = (dir_ / "other").string();
     spill(other, message("", "b\n"));
     core_state.tempfile_name = dir_.string();  // a directory: never opens for appending
     std::string printed;
-    EXPECT_EQ(load_path(other, LOAD_MERGE, &printed), -1);
+    EXPECT_EQ(load_path(other, LOAD_MERGE, &printed), load_t::not_opened);
     EXPECT_EQ(printed, "Unable to open " + dir_.string() + " for appending: Is a directory\n");
     EXPECT_EQ(folder_state.msg_cnt(), 1);
     EXPECT_EQ(msg_get(0, 512).value_or(""), sep);
@@ -551,7 +549,7 @@ TEST_F(Load, WriteErrorOnTheWorkingCopy) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     core_state.tempfile_name = "/dev/full";
     std::string printed;
-    EXPECT_EQ(load(message("", "a\n") + message("", "b\n"), &printed), 0);
+    EXPECT_EQ(load(message("", "a\n") + message("", "b\n"), &printed), load_t::failed);
     EXPECT_EQ(printed, "/dev/full: No space left on device\nUsing read-only mode.\n");
     EXPECT_EQ(folder_state.msg_cnt(), 0);
     EXPECT_EQ(folder_state.msg[0].m_offset, 0);
@@ -565,11 +563,10 @@ TEST_F(Load, HeaderValues) {
     ASSERT_EQ(load(message("To: x\nCc: a\nCC: b\nSubject: one\n  two\n\tthree  \nX-Empty:\n"
                            "Reply-To:   spaced   \r\nX-Long: " + long_value + "\n",
                            "Cc: in the body\n") +
-                   message("Subject: no body", "")),
-              1);
+                   message("Subject: no body", "")), load_t::loaded);
     const std::string other = (dir_ / "other").string();
     spill(other, message("Subject: merged\n", ""));
-    ASSERT_EQ(load_path(other, LOAD_MERGE, nullptr), 1);
+    ASSERT_EQ(load_path(other, LOAD_MERGE, nullptr), load_t::loaded);
     const struct {
         const char* name;
         std::optional<std::string> value;
@@ -595,7 +592,7 @@ TEST_F(Load, HeaderValues) {
 TEST_F(Load, HeaderValueStaysBelowOneLine) {
     std::string headers;
     for (int i = 0; i < 30; ++i) headers += "To: " + std::string(30, static_cast<char>('a' + i % 26)) + "\n";
-    ASSERT_EQ(load(message(headers, "")), 1);
+    ASSERT_EQ(load(message(headers, "")), load_t::loaded);
     auto to = header_field(0, "to");
     ASSERT_TRUE(to);
     EXPECT_LT(to->size(), 511u);
@@ -665,7 +662,7 @@ TEST_F(Load, FolderWithoutWritePermissionOpensReadOnly) {
 }
 
 TEST_F(Load, MsgGetReadsTheSeparator) {
-    ASSERT_EQ(load(message("", "a\n") + message("", "b\n")), 1);
+    ASSERT_EQ(load(message("", "a\n") + message("", "b\n")), load_t::loaded);
     EXPECT_EQ(msg_get(1, 512), sep);
     EXPECT_EQ(msg_get(1, 6), "From ");
     EXPECT_EQ(msg_get(1, 0), "");

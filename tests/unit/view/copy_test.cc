@@ -13,8 +13,8 @@
 #include "core/core.h"
 #include "folder/folder_state.h"
 #include "settings/settings.h"
+#include "support/working_copy.h"
 #include "view/view.h"
-#include "working_copy.h"
 
 namespace pelm {
 namespace {

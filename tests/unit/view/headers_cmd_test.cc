@@ -9,7 +9,7 @@
 #include "folder/folder_state.h"
 #include "platform/signals.h"
 #include "settings/settings.h"
-#include "working_copy.h"
+#include "support/working_copy.h"
 
 namespace pelm {
 namespace {

@@ -1,4 +1,4 @@
-#include "folder/paths.h"
+#include "settings/paths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -43,7 +43,7 @@ std::string join_path(std::string_view dir, std::string_view name) {
     return out;
 }
 
-path_result_t error_result(std::string text) { return {std::move(text), -1}; }
+path_result_t error_result(std::string text) { return {std::move(text), path_kind_t::error}; }
 
 // "~other": on this program only the user's own home exists.
 path_result_t other_user(std::string_view path) {
@@ -54,30 +54,32 @@ path_result_t other_user(std::string_view path) {
 }
 
 // "+name": the folder directory; a relative folder directory lies under home.
-std::optional<path_result_t> folder_path(std::string_view name, std::string& out, int kind) {
+std::optional<path_result_t> folder_path(std::string_view name, std::string& out,
+                                         path_need_t need) {
     auto folder = get_var("folder");
     out = folder && !folder->empty() ? *folder : DEFAULT_FOLDER;
     if (!name.empty()) out += '/';
     out += name;
     if (is_rooted(out)) return std::nullopt;
     if (out[0] != '~') out.insert(0, "~/");
-    return getpath(out, kind);
+    return getpath(out, need);
 }
 
-path_result_t look_up(std::string path, int kind) {
+path_result_t look_up(std::string path, path_need_t need) {
     if (!path.empty() && path.back() == ':') path += '.';
     auto st = lookup_status(path);
     if (!st) {
         int err = errno;
-        if (err == ENOENT && kind == 1) return {std::move(path), 0};
+        if (err == ENOENT && need == path_need_t::may_be_new)
+            return {std::move(path), path_kind_t::file};
         return error_result(std::strerror(err));
     }
-    return {std::move(path), st->is_dir ? 1 : 0};
+    return {std::move(path), st->is_dir ? path_kind_t::directory : path_kind_t::file};
 }
 
 }  // namespace
 
-path_result_t getpath(std::string_view path, int kind) {
+path_result_t getpath(std::string_view path, path_need_t need) {
     std::string out;
     if (path.empty() || path == "~") {
         out = home_dir();
@@ -90,13 +92,13 @@ path_result_t getpath(std::string_view path, int kind) {
         else
             out = join_path(core_state.spool_dir, path.substr(1));
     } else if (path[0] == '+') {
-        if (auto expanded = folder_path(path.substr(1), out, kind)) return *expanded;
+        if (auto expanded = folder_path(path.substr(1), out, need)) return *expanded;
     } else if (path[0] == '\\') {
         out = path.substr(1);
     } else {
         out = path;
     }
-    return look_up(std::move(out), kind);
+    return look_up(std::move(out), need);
 }
 
 int file_access(std::string_view path, int mode) {

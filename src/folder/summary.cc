@@ -1,4 +1,4 @@
-#include "view/summary.h"
+#include "folder/summary.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -42,10 +42,11 @@ char state_letter(std::uint32_t f) {
 }
 
 std::string fixed_prefix(int n) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%4d ", n + 1);
+    // The number right-aligned in four columns, then a blank.
+    std::string out = std::to_string(n + 1);
+    if (out.size() < 4) out.insert(0, 4 - out.size(), ' ');
+    out += ' ';
     std::uint32_t f = folder_state.msg[n].m_flags;
-    std::string out = number;
     out += n == folder_state.current_msg ? '>' : ' ';
     out += state_letter(f);
     out += (f & REPLIED) ? 'r' : ' ';
@@ -213,11 +214,7 @@ void convert(line_t& line, std::string_view value, const directive_t& d) {
     if (!d.right) line.put(blanks);
 }
 
-std::string number_text(long long v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld", v);
-    return buf;
-}
+std::string number_text(long long v) { return std::to_string(v); }
 
 // The value of directive letter fmt[*i] (advanced past it and any ?name?), or none for a
 // letter that shows nothing. *address_field tells whether it may be shortened.

@@ -8,17 +8,24 @@
 
 namespace pelm {
 
-// The result of getpath: kind 1 directory, 0 file (existing, or new when allowed),
-// -1 error (path then holds the error text).
-struct path_result_t {
-    std::string path;
-    int kind = 0;
+// What getpath found a name to be.
+enum class path_kind_t {
+    file,       // a file: an existing one, or a new one where that is acceptable
+    directory,
+    error,      // path then holds the error text
 };
 
-// Expands path. kind on input: 1 when a file that does not exist yet is acceptable,
-// 0 when it must exist. Reads the variables home and folder, core_state.spool_mailbox and
+struct path_result_t {
+    std::string path;
+    path_kind_t kind = path_kind_t::file;
+};
+
+// Whether the name getpath expands may be of a file that does not exist yet.
+enum class path_need_t { must_exist, may_be_new };
+
+// Expands path for the use need says. Reads the variables home and folder, core_state.spool_mailbox and
 // core_state.spool_dir. A name containing '?' or '*' never exists.
-path_result_t getpath(std::string_view path, int kind);
+path_result_t getpath(std::string_view path, path_need_t need);
 
 // 0 when the file exists (mode 0) or is writable (mode 2); else -1 with errno set.
 int file_access(std::string_view path, int mode);

@@ -1,7 +1,7 @@
 // Emulated pipes: a write pipe's command runs once, at close, on exactly what was written;
 // a read pipe hands out what its command printed; every temp file is private while it
 // lives and gone after close; the table holds at most 20 pipes.
-#include "dos/pipe.h"
+#include "pipe/pipe.h"
 
 #include <gtest/gtest.h>
 

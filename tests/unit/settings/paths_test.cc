@@ -1,6 +1,6 @@
 // Path expansion: the "~", "%", "+" and "\" forms, bare drives, pattern characters, and
 // what the status lookup makes of the result.
-#include "folder/paths.h"
+#include "settings/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +44,19 @@ protected:
     fs::path root_;
 };
 
+using enum path_need_t;
+using enum path_kind_t;
+
 struct row_t {
     std::string path;
-    int kind_in;
+    path_need_t need;
     std::string expected;
-    int kind;
+    path_kind_t kind;
 };
 
 void check(const row_t& row) {
-    SCOPED_TRACE(row.path + " kind " + std::to_string(row.kind_in));
-    path_result_t got = getpath(row.path, row.kind_in);
+    SCOPED_TRACE(row.path + (row.need == may_be_new ? " may be new" : " must exist"));
+    path_result_t got = getpath(row.path, row.need);
     EXPECT_EQ(got.path, row.expected);
     EXPECT_EQ(got.kind, row.kind);
 }
@@ -61,18 +64,19 @@ void check(const row_t& row) {
 TEST_F(Getpath, HomeForms) {
     const std::string h = home();
     const row_t rows[] = {
-        {"", 0, h, 1},
-        {"~", 0, h, 1},
-        {"~/mbox", 0, h + "/mbox", 0},  // joined with "/"
-        {"~\\mbox", 0, h + "/mbox", 0},
-        {"~/mail/inbox", 0, h + "/mail/inbox", 0},
-        {"~/new", 1, h + "/new", 0},    // a new file is acceptable
-        {"~/new", 0, "No such file or directory", -1},
-        {"~/mbox/x", 1, "Not a directory", -1},  // only a missing file may be new
-        {"~bob/x", 1, "no such user: bob", -1},
-        {"~bob\\x", 1, "no such user: bob", -1},
-        {"~bob", 1, "no such user: bob", -1},
-        {"~bob\\x/y", 1, "no such user: bob\\x", -1},  // the name ends at a slash first
+        {"", must_exist, h, directory},
+        {"~", must_exist, h, directory},
+        {"~/mbox", must_exist, h + "/mbox", file},  // joined with "/"
+        {"~\\mbox", must_exist, h + "/mbox", file},
+        {"~/mail/inbox", must_exist, h + "/mail/inbox", file},
+        {"~/new", may_be_new, h + "/new", file},    // a new file is acceptable
+        {"~/new", must_exist, "No such file or directory", error},
+        {"~/mbox/x", may_be_new, "Not a directory", error},  // only a missing file may be new
+        {"~bob/x", may_be_new, "no such user: bob", error},
+        {"~bob\\x", may_be_new, "no such user: bob", error},
+        {"~bob", may_be_new, "no such user: bob", error},
+        // the name ends at a slash first
+        {"~bob\\x/y", may_be_new, "no such user: bob\\x", error},
     };
     for (const auto& row : rows) check(row);
 }
@@ -85,21 +89,21 @@ TEST_F(Getpath, HomeUnsetOrEmptyIsTheTemporaryDirectory) {
         else
             var_unset(settings_state.set_list, "home");
         platform::env_set("TMPDIR", tmp);
-        check({"~", 1, tmp, 1});
-        check({"~/zz-none", 1, tmp + "/zz-none", 0});
+        check({"~", may_be_new, tmp, directory});
+        check({"~/zz-none", may_be_new, tmp + "/zz-none", file});
         platform::env_unset("TMPDIR");
-        check({"~", 1, "/tmp", 1});
+        check({"~", may_be_new, "/tmp", directory});
     }
 }
 
 TEST_F(Getpath, SpoolForms) {
     const std::string spool = core_state.spool_dir;
     const row_t rows[] = {
-        {"%", 0, core_state.spool_mailbox, 0},
-        {"% ignored", 0, core_state.spool_mailbox, 0},
-        {"%\tignored", 0, core_state.spool_mailbox, 0},
-        {"%bob", 0, spool + "/bob", 0},
-        {"%carol", 1, spool + "/carol", 0},
+        {"%", must_exist, core_state.spool_mailbox, file},
+        {"% ignored", must_exist, core_state.spool_mailbox, file},
+        {"%\tignored", must_exist, core_state.spool_mailbox, file},
+        {"%bob", must_exist, spool + "/bob", file},
+        {"%carol", may_be_new, spool + "/carol", file},
     };
     for (const auto& row : rows) check(row);
 }
@@ -107,39 +111,39 @@ TEST_F(Getpath, SpoolForms) {
 TEST_F(Getpath, FolderForms) {
     const std::string h = home();
     // folder unset: "~/mail"
-    check({"+inbox", 0, h + "/mail/inbox", 0});
-    check({"+", 0, h + "/mail", 1});
-    check({"+new", 1, h + "/mail/new", 0});
-    check({"+new", 0, "No such file or directory", -1});
+    check({"+inbox", must_exist, h + "/mail/inbox", file});
+    check({"+", must_exist, h + "/mail", directory});
+    check({"+new", may_be_new, h + "/mail/new", file});
+    check({"+new", must_exist, "No such file or directory", error});
     // a relative folder lies under home
     set_var("folder", "Mail2");
-    check({"+inbox", 0, h + "/Mail2/inbox", 0});
+    check({"+inbox", must_exist, h + "/Mail2/inbox", file});
     set_var("folder", "~/Mail2");
-    check({"+inbox", 0, h + "/Mail2/inbox", 0});
+    check({"+inbox", must_exist, h + "/Mail2/inbox", file});
     // an absolute folder is used as it is
     set_var("folder", r() + "/ann/mail");
-    check({"+inbox", 0, r() + "/ann/mail/inbox", 0});
-    check({"+", 0, r() + "/ann/mail", 1});
+    check({"+inbox", must_exist, r() + "/ann/mail/inbox", file});
+    check({"+", must_exist, r() + "/ann/mail", directory});
     // an expansion error of the folder comes back unchanged
     set_var("folder", "~bob/mail");
-    check({"+inbox", 1, "no such user: bob", -1});
+    check({"+inbox", may_be_new, "no such user: bob", error});
     // an empty folder counts as unset
     set_var("folder", "");
-    check({"+inbox", 0, h + "/mail/inbox", 0});
+    check({"+inbox", must_exist, h + "/mail/inbox", file});
 }
 
 TEST_F(Getpath, LiteralFormsDrivesAndPatterns) {
     const std::string h = home();
     platform::env_set("PELM_DRIVE_Q", r() + "/ann");
     const row_t rows[] = {
-        {"\\+inbox", 1, "+inbox", 0},  // the backslash protects the "+"
-        {"\\~", 1, "~", 0},
-        {r() + "/ann/mbox", 0, r() + "/ann/mbox", 0},
-        {"q:", 0, "q:.", 1},           // a bare drive is its current directory
-        {"q:mbox", 0, "q:mbox", 0},
-        {"~/star*", 1, h + "/star*", 0},  // exists on disk, yet never found
-        {"~/star*", 0, "No such file or directory", -1},
-        {"~/mbo?", 0, "No such file or directory", -1},
+        {"\\+inbox", may_be_new, "+inbox", file},  // the backslash protects the "+"
+        {"\\~", may_be_new, "~", file},
+        {r() + "/ann/mbox", must_exist, r() + "/ann/mbox", file},
+        {"q:", must_exist, "q:.", directory},           // a bare drive is its current directory
+        {"q:mbox", must_exist, "q:mbox", file},
+        {"~/star*", may_be_new, h + "/star*", file},  // exists on disk, yet never found
+        {"~/star*", must_exist, "No such file or directory", error},
+        {"~/mbo?", must_exist, "No such file or directory", error},
     };
     for (const auto& row : rows) check(row);
     platform::env_unset("PELM_DRIVE_Q");

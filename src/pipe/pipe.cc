@@ -1,4 +1,4 @@
-#include "dos/pipe.h"
+#include "pipe/pipe.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "settings/save_opts.h"
+#include "term/save_opts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +14,8 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "settings/settings.h"
-#include "term/term.h"
+#include "term/key_map.h"
+#include "term/line_input.h"
 #include "text/text.h"
 
 namespace pelm {
@@ -272,12 +273,12 @@ std::string saved_settings() { return build_settings().text; }
 int saveopts_cmd(int argc, argv_t& argv, msg_list_t*) {
     if (argc > 1 && argv[1] == "-?") return cmd_help_for("source");  // the topic of the file it writes
     const std::string name = argc > 1 ? argv[1] : user_init_file();
-    path_result_t path = getpath(name, 1);
-    if (path.kind == -1) {
+    path_result_t path = getpath(name, path_need_t::may_be_new);
+    if (path.kind == path_kind_t::error) {
         print(name + ": " + path.path + "\n");
         return -1;
     }
-    if (path.kind == 1) {
+    if (path.kind == path_kind_t::directory) {
         print(path.path + " is a directory.\n");
         return -2;
     }

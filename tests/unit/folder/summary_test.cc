@@ -5,10 +5,10 @@
 
 #include "core/core.h"
 #include "folder/folder_state.h"
+#include "folder/summary.h"
 #include "settings/settings.h"
+#include "support/working_copy.h"
 #include "text/text.h"
-#include "view/summary.h"
-#include "working_copy.h"
 
 namespace pelm {
 namespace {
