@@ -10,6 +10,7 @@
 //   cmd/alias            command aliases: expansion of a line
 //   cmd/expand           "$" references, "~" words and the special variables
 //   cmd/source           init files and the source command
+//   cmd/set_cmd          set, unset, ignore, unignore (set writes a pipeline's incoming list)
 #pragma once
 
 #include <optional>
@@ -96,6 +97,9 @@ std::string format_prompt(std::string_view format);
 bool take_print_only();
 // history [-h] [-r] [count]: lists the events through the pager.
 int history_cmd(int argc, argv_t& argv, msg_list_t* list);
+// set, unset, ignore, unignore: the variables and the ignored headers; set at the end of a
+// pipeline stores the incoming list as message numbers.
+int set_cmd(int argc, argv_t& argv, msg_list_t* list);
 
 }  // namespace pelm
 

@@ -2,7 +2,6 @@
 // variables drive, path expansion from them, and the commands that manage them.
 //   settings/name_list   option_entry lists, var_lookup, var_set, var_unset, side effects
 //   settings/var_table   the table of known variables and var_help
-//   settings/set_cmd     set, unset, ignore, unignore
 //   settings/alias_cmd   alias, cmd, my_hdr, fkey and their removal, expand, alternates
 //   settings/mail_alias alias_to_address: mail aliases expanded in an address list
 //   settings/env_cmd     setenv, unsetenv, printenv: the program's environment table
@@ -88,7 +87,6 @@ bool special_var_is_set(std::string_view name);
 // Reads the working directory into variable cwd; reports and unsets it on failure.
 void set_cwd();
 
-int set_cmd(int argc, argv_t& argv, msg_list_t* list);  // set, unset, ignore, unignore
 
 }  // namespace pelm
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "cmd/cmd.h"
 #include "folder/folder.h"
 #include "settings/settings.h"
 #include "text/text.h"

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "cmd/cmd.h"
 #include "core/core.h"
 #include "folder/folder.h"
 #include "platform/environ.h"
