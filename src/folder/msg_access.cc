@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "base/base.h"
 #include "folder/folder_state.h"
@@ -67,29 +68,80 @@ std::optional<std::string> msg_get(int n, std::size_t len) {
 
 namespace {
 
-// The value of a header as header_field gives it; whole keeps overlong lines whole and
-// sets no limit, otherwise the value stays below the limit of one line.
-std::optional<std::string> header_value(int n, std::string_view name, bool whole) {
+// One line of a header block: the whole line, and how long its first piece (at most one
+// line's length) is.
+struct header_line_t {
+    std::string text;
+    std::size_t first = 0;
+};
+
+// The header block of a message as lines, read from the working copy up to the line that
+// ends it (judged on each line's first piece, which ends the block no later than the
+// whole line would) or the message's end.
+std::optional<std::vector<header_line_t>> read_header_block(int n) {
     if (!msg_get(n, 0)) return std::nullopt;
-    const std::size_t limit = whole ? std::string::npos : MAXLINELEN;
     std::FILE* f = folder_state.tmpf.get();
     // A message that ends without a body must not lend its reader the next one's headers.
     std::int64_t left = folder_state.msg[n].m_size;
-    std::string result;
+    std::vector<header_line_t> block;
     std::string line, rest;
-    bool taking = false;
     while (left > 0) {
         std::size_t max = static_cast<std::size_t>(std::min<std::int64_t>(left, MAXLINELEN));
         if (!platform::read_line(f, line, max)) break;
         left -= static_cast<std::int64_t>(line.size());
+        header_line_t& l = block.emplace_back();
+        l.first = line.size();
         // The tail of an overlong line is part of that line, never a header of its own.
         while (line.back() != '\n' && left > 0) {
             max = static_cast<std::size_t>(std::min<std::int64_t>(left, MAXLINELEN));
             if (!platform::read_line(f, rest, max)) break;
             left -= static_cast<std::int64_t>(rest.size());
-            if (whole) line += rest;
+            line += rest;
             if (rest.back() == '\n') break;
         }
+        l.text = line;
+        if (ends_header(std::string_view(line).substr(0, l.first))) break;
+    }
+    return block;
+}
+
+// The block last read while a header_block_scope_t lives; none outside one.
+struct header_cache_t {
+    int depth = 0;
+    int n = -1;
+    std::int64_t offset = -1;
+    std::vector<header_line_t> block;
+};
+header_cache_t header_cache;
+
+const std::vector<header_line_t>* header_block(int n, std::vector<header_line_t>& own) {
+    header_cache_t& c = header_cache;
+    const std::int64_t offset = folder_state.msg[n].m_offset;
+    if (c.depth > 0 && c.n == n && c.offset == offset) return &c.block;
+    auto block = read_header_block(n);
+    if (!block) return nullptr;
+    if (c.depth == 0) {
+        own = std::move(*block);
+        return &own;
+    }
+    c.n = n;
+    c.offset = offset;
+    c.block = std::move(*block);
+    return &c.block;
+}
+
+// The value of a header as header_field gives it; whole keeps overlong lines whole and
+// sets no limit, otherwise the value stays below the limit of one line.
+std::optional<std::string> header_value(int n, std::string_view name, bool whole) {
+    std::vector<header_line_t> own;
+    const std::vector<header_line_t>* block = header_block(n, own);
+    if (!block) return std::nullopt;
+    const std::size_t limit = whole ? std::string::npos : MAXLINELEN;
+    std::string result;
+    bool taking = false;
+    for (const header_line_t& l : *block) {
+        std::string_view line = l.text;
+        if (!whole) line = line.substr(0, l.first);
         if (ends_header(line)) break;
         std::string_view value;
         if (is_blank(line[0])) {
@@ -107,6 +159,15 @@ std::optional<std::string> header_value(int n, std::string_view name, bool whole
 }
 
 }  // namespace
+
+header_block_scope_t::header_block_scope_t() { ++header_cache.depth; }
+
+header_block_scope_t::~header_block_scope_t() {
+    if (--header_cache.depth == 0) {
+        header_cache.n = -1;
+        header_cache.block.clear();
+    }
+}
 
 std::optional<std::string> header_field(int n, std::string_view name) {
     return header_value(n, name, false);

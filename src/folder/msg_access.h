@@ -25,6 +25,18 @@ std::optional<std::string> msg_get(int n, std::size_t len);
 // message has no such header or its value is empty.
 std::optional<std::string> header_field(int n, std::string_view name);
 
+// While one lives, header_field and whole_header_field read the header block of one
+// message from the working copy once and answer further questions about the same message
+// from memory: a summary asks for several headers. Nothing may change the working copy
+// while one lives.
+class header_block_scope_t {
+public:
+    header_block_scope_t();
+    ~header_block_scope_t();
+    header_block_scope_t(const header_block_scope_t&) = delete;
+    header_block_scope_t& operator=(const header_block_scope_t&) = delete;
+};
+
 // header_field without the length limit: the whole value, every piece of an overlong
 // line included (for replies, which must not cut an address).
 std::optional<std::string> whole_header_field(int n, std::string_view name);
