@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "base/base.h"
@@ -68,41 +69,108 @@ std::optional<std::string> msg_get(int n, std::size_t len) {
 
 namespace {
 
-// One line of a header block: the whole line, and how long its first piece (at most one
-// line's length) is.
-struct header_line_t {
+// A message's header block: its bytes as read, and where each line lies in them.
+struct header_block_t {
+    struct line_t {
+        std::size_t at = 0;     // where it begins in text
+        std::size_t size = 0;   // the whole line
+        std::size_t first = 0;  // its first piece (at most one line's length)
+    };
     std::string text;
-    std::size_t first = 0;
+    std::vector<line_t> lines;
+    void clear() {
+        text.clear();
+        lines.clear();
+    }
 };
 
-// The header block of a message as lines, read from the working copy up to the line that
-// ends it (judged on each line's first piece, which ends the block no later than the
-// whole line would) or the message's end.
-std::optional<std::vector<header_line_t>> read_header_block(int n) {
-    if (!msg_get(n, 0)) return std::nullopt;
+// Where a header block's pieces come from: the working copy's stream from the message's
+// start (leaving the stream inside the message, as msg_get does), or the file read at the
+// message's offset without moving the stream.
+class block_source_t {
+public:
+    block_source_t(std::FILE* f, std::int64_t offset, std::int64_t size, bool positioned)
+        : f_(f), offset_(offset), size_(size), positioned_(positioned) {}
+    // Appends one piece (up to max bytes, through the first LF) to text; false at the end.
+    bool piece(std::string& text, std::size_t max) {
+        if (positioned_) {
+            if (!platform::read_line(f_, piece_, max)) return false;
+            text += piece_;
+            return true;
+        }
+        fill(max);
+        std::size_t n = std::min(max, buf_.size() - at_);
+        if (n == 0) return false;
+        const char* from = buf_.data() + at_;
+        if (const void* nl = std::memchr(from, '\n', n))
+            n = static_cast<std::size_t>(static_cast<const char*>(nl) - from) + 1;
+        text.append(from, n);
+        at_ += n;
+        return true;
+    }
+
+private:
+    // At least want bytes from at_ on, unless the message or the file ends first.
+    void fill(std::size_t want) {
+        constexpr std::size_t STEP = 1024;
+        while (!at_end_ && buf_.size() - at_ < want) {
+            std::size_t old = buf_.size();
+            std::int64_t room = size_ - static_cast<std::int64_t>(old);
+            // Most header blocks fit the first read; a long one doubles what is read.
+            std::size_t grow = std::max({STEP, want, old});
+            std::size_t step = static_cast<std::size_t>(
+                std::min<std::int64_t>(room, static_cast<std::int64_t>(grow)));
+            if (room <= 0) step = 0;
+            buf_.resize(old + step);
+            long long got = step == 0 ? 0
+                                      : platform::read_at(f_, offset_ + static_cast<std::int64_t>(old),
+                                                          buf_.data() + old, step);
+            buf_.resize(old + static_cast<std::size_t>(std::max(got, 0LL)));
+            if (got <= 0) at_end_ = true;
+        }
+    }
+
+    std::FILE* f_;
+    std::int64_t offset_, size_;
+    bool positioned_;
+    std::string piece_;
+    std::string buf_;
+    std::size_t at_ = 0;
+    bool at_end_ = false;
+};
+
+// The header block of message n up to the line that ends it (judged on each line's first
+// piece, which ends the block no later than the whole line would) or the message's end.
+// seek: through msg_get, leaving the stream inside the message.
+bool read_header_block(int n, bool seek, header_block_t& block) {
+    block.clear();
+    if (seek && !msg_get(n, 0)) return false;
     std::FILE* f = folder_state.tmpf.get();
+    if (!f) return false;
+    const message_t& m = folder_state.msg[n];
+    block_source_t source(f, m.m_offset, m.m_size, seek);
     // A message that ends without a body must not lend its reader the next one's headers.
-    std::int64_t left = folder_state.msg[n].m_size;
-    std::vector<header_line_t> block;
-    std::string line, rest;
+    std::int64_t left = m.m_size;
+    std::string& text = block.text;
     while (left > 0) {
         std::size_t max = static_cast<std::size_t>(std::min<std::int64_t>(left, MAXLINELEN));
-        if (!platform::read_line(f, line, max)) break;
-        left -= static_cast<std::int64_t>(line.size());
-        header_line_t& l = block.emplace_back();
-        l.first = line.size();
+        header_block_t::line_t l;
+        l.at = text.size();
+        if (!source.piece(text, max)) break;
+        l.first = text.size() - l.at;
+        left -= static_cast<std::int64_t>(l.first);
         // The tail of an overlong line is part of that line, never a header of its own.
-        while (line.back() != '\n' && left > 0) {
+        while (text.back() != '\n' && left > 0) {
             max = static_cast<std::size_t>(std::min<std::int64_t>(left, MAXLINELEN));
-            if (!platform::read_line(f, rest, max)) break;
-            left -= static_cast<std::int64_t>(rest.size());
-            line += rest;
-            if (rest.back() == '\n') break;
+            std::size_t before = text.size();
+            if (!source.piece(text, max)) break;
+            left -= static_cast<std::int64_t>(text.size() - before);
         }
-        l.text = line;
-        if (ends_header(std::string_view(line).substr(0, l.first))) break;
+        l.size = text.size() - l.at;
+        block.lines.push_back(l);
+        if (ends_header(std::string_view(text).substr(l.at, l.first))) break;
     }
-    return block;
+    return true;
 }
 
 // The block last read while a header_block_scope_t lives; none outside one.
@@ -110,38 +178,36 @@ struct header_cache_t {
     int depth = 0;
     int n = -1;
     std::int64_t offset = -1;
-    std::vector<header_line_t> block;
+    header_block_t block;
 };
 header_cache_t header_cache;
 
-const std::vector<header_line_t>* header_block(int n, std::vector<header_line_t>& own) {
+const header_block_t* header_block(int n, header_block_t& own) {
     header_cache_t& c = header_cache;
     const std::int64_t offset = folder_state.msg[n].m_offset;
     if (c.depth > 0 && c.n == n && c.offset == offset) return &c.block;
-    auto block = read_header_block(n);
-    if (!block) return nullptr;
-    if (c.depth == 0) {
-        own = std::move(*block);
-        return &own;
-    }
+    if (c.depth == 0) return read_header_block(n, true, own) ? &own : nullptr;
+    c.n = -1;
+    // Within a scope nobody reads on from the stream: the file is read where the message
+    // lies, without a seek.
+    if (!read_header_block(n, false, c.block)) return nullptr;
     c.n = n;
     c.offset = offset;
-    c.block = std::move(*block);
     return &c.block;
 }
 
 // The value of a header as header_field gives it; whole keeps overlong lines whole and
 // sets no limit, otherwise the value stays below the limit of one line.
 std::optional<std::string> header_value(int n, std::string_view name, bool whole) {
-    std::vector<header_line_t> own;
-    const std::vector<header_line_t>* block = header_block(n, own);
+    header_block_t own;
+    const header_block_t* block = header_block(n, own);
     if (!block) return std::nullopt;
     const std::size_t limit = whole ? std::string::npos : MAXLINELEN;
     std::string result;
     bool taking = false;
-    for (const header_line_t& l : *block) {
-        std::string_view line = l.text;
-        if (!whole) line = line.substr(0, l.first);
+    const std::string_view text = block->text;
+    for (const header_block_t::line_t& l : block->lines) {
+        std::string_view line = text.substr(l.at, whole ? l.size : l.first);
         if (ends_header(line)) break;
         std::string_view value;
         if (is_blank(line[0])) {

@@ -286,6 +286,13 @@ file_t make_temp(std::string& templ, int suffix_len, const char* mode) {
     return stream_on_new_file(fd, host, mode);
 }
 
+long long read_at(std::FILE* f, std::int64_t offset, char* buf, std::size_t len) {
+    for (;;) {
+        ssize_t n = ::pread(::fileno(f), buf, len, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
 bool read_line(std::FILE* f, std::string& line, std::size_t max) {
     line.clear();
     flockfile(f);

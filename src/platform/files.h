@@ -103,6 +103,11 @@ file_t create_exclusive(std::string_view path, const char* mode);
 // errno EINVAL when the template has no six X characters there (templ unchanged).
 file_t make_temp(std::string& templ, int suffix_len, const char* mode);
 
+// pread(): up to len bytes of the stream's file at offset, without moving the stream or
+// touching its buffer (a stream only read sees the same bytes). The count read, 0 at the
+// end, -1 with errno on failure.
+long long read_at(std::FILE* f, std::int64_t offset, char* buf, std::size_t len);
+
 // Reads one line of at most max bytes (the line end included when it fits) into line;
 // false at end of file with nothing read. Bytes are kept as they are, NUL included.
 // A longer line comes in pieces of max bytes. On a read error the bytes read so far are

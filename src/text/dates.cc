@@ -85,12 +85,19 @@ __attribute__((format(printf, 1, 2))) std::string text_printf(const char* fmt, .
     va_start(ap, fmt);
     std::va_list again;
     va_copy(again, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    // Most texts are short: one formatting into a small buffer, a second only when longer.
+    std::string out(64, '\0');
+    int n = std::vsnprintf(out.data(), out.size() + 1, fmt, ap);
     va_end(ap);
-    std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0)
+    if (n < 0)
+        n = 0;
+    std::size_t len = static_cast<std::size_t>(n);
+    if (len > out.size()) {
+        out.assign(len, '\0');
         std::vsnprintf(out.data(), out.size() + 1, fmt, again);
+    }
     va_end(again);
+    out.resize(len);
     return out;
 }
 
@@ -308,11 +315,35 @@ date_parts_t unknown_parts(std::string zone, std::string weekday) {
     return p;
 }
 
+// A number of 0-99 in two columns: "%02d" with zero, else "%2.d" (blank-padded, and
+// blanks alone for 0). A summary formats several per line; printf is slow for this.
+void put_two(std::string& out, int v, bool zero) {
+    if (v < 0 || v > 99) {
+        out += zero ? text_printf("%02d", v) : text_printf("%2.d", v);
+        return;
+    }
+    out += v >= 10 ? static_cast<char>('0' + v / 10) : zero ? '0' : ' ';
+    out += v == 0 && !zero ? ' ' : static_cast<char>('0' + v % 10);
+}
+
 std::string clock_time(const std::tm& tm, std::uint32_t flags) {
-    if (flags & MIL_TIME)
-        return text_printf("%2d:%02d", tm.tm_hour, tm.tm_min);
-    return text_printf("%2.d:%02d%cm", hour12(tm.tm_hour), tm.tm_min,
-                       tm.tm_hour < 12 ? 'a' : 'p');
+    std::string out;
+    if (flags & MIL_TIME) {
+        if (tm.tm_hour < 0 || tm.tm_hour > 99)
+            return text_printf("%2d:%02d", tm.tm_hour, tm.tm_min);
+        // "%2d" shows 0 as " 0".
+        out += tm.tm_hour >= 10 ? static_cast<char>('0' + tm.tm_hour / 10) : ' ';
+        out += static_cast<char>('0' + tm.tm_hour % 10);
+    } else {
+        put_two(out, hour12(tm.tm_hour), false);
+    }
+    out += ':';
+    put_two(out, tm.tm_min, true);
+    if (!(flags & MIL_TIME)) {
+        out += tm.tm_hour < 12 ? 'a' : 'p';
+        out += 'm';
+    }
+    return out;
 }
 
 // The piece of one format_time letter; none for a character that is not one.
@@ -377,6 +408,14 @@ std::optional<std::string> parse_date(std::string_view text, std::uint32_t flags
 std::int32_t getzoff(std::string_view zone) {
     if (zone.empty())
         return 0;
+    // The common numeric form, read as the pattern below reads it.
+    auto digit = [&](std::size_t i) { return zone[i] >= '0' && zone[i] <= '9'; };
+    if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-') && digit(1) && digit(2) &&
+        digit(3) && digit(4)) {
+        std::int32_t off = ((zone[1] - '0') * 10 + (zone[2] - '0')) * 3600 +
+                           ((zone[3] - '0') * 10 + (zone[4] - '0')) * 60;
+        return zone[0] == '-' ? -off : off;
+    }
     std::string s(zone);
     std::string sign(2, '\0');
     int hh = 0;
@@ -452,13 +491,16 @@ date_parts_t date_to_string(std::string_view date, std::uint32_t flags) {
         return unknown_parts(v->zone, v->weekday);
     std::tm tm = platform::gm_time(static_cast<std::time_t>(t));
     date_parts_t p;
-    p.year = number(tm.tm_year + 1900L);
-    p.day = number(tm.tm_mday);
+    p.year = std::to_string(tm.tm_year + 1900L);
+    p.day = std::to_string(tm.tm_mday);
     p.month = std::string(month_names[tm.tm_mon]);
     p.weekday = v->weekday;
     p.zone = v->zone;
     p.time = clock_time(tm, flags);
-    p.whole = text_printf("%s %2.d, ", p.month.c_str(), tm.tm_mday) + p.time;
+    p.whole = p.month + ' ';
+    put_two(p.whole, tm.tm_mday, false);
+    p.whole += ", ";
+    p.whole += p.time;
     return p;
 }
 
