@@ -9,6 +9,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/base.h"
 #include "folder/folder_state.h"
 #include "folder/lock.h"
@@ -177,6 +181,57 @@ private:
     std::int64_t mirror_start_ = 0, mirror_end_ = 0;  // the folder's bytes it matched
 };
 
+// Finds line ends in a buffer 64 bytes at a time: one mask of the LF positions per block,
+// kept while the lines in it are taken, so that short lines cost a few instructions each
+// instead of a library call.
+class newline_finder_t {
+public:
+    // Bytes of buf at end and beyond are stale: never reported.
+    newline_finder_t(const std::vector<char>& buf, std::size_t end) : buf_(buf), end_(end) {}
+
+    // The first LF in [from, limit) (limit at most end): true and its index in *at; false
+    // when there is none or the blocks cannot be read whole (the caller looks itself).
+    bool find(std::size_t from, std::size_t limit, std::size_t* at) {
+        for (std::size_t c = from & ~static_cast<std::size_t>(63); c < limit; c += 64) {
+            if (c + 64 > buf_.size()) return false;
+            if (c != block_) {
+                block_ = c;
+                mask_ = block_mask(buf_.data() + c);
+            }
+            std::uint64_t m = mask_;
+            if (from > c) m &= ~std::uint64_t{0} << (from - c);
+            if (limit - c < 64) m &= (std::uint64_t{1} << (limit - c)) - 1;
+            if (m != 0) {
+                *at = c + static_cast<std::size_t>(__builtin_ctzll(m));
+                return *at < end_;
+            }
+        }
+        return false;
+    }
+
+private:
+    static std::uint64_t block_mask(const char* p) {
+        std::uint64_t m = 0;
+#if defined(__SSE2__)
+        const __m128i nl = _mm_set1_epi8('\n');
+        for (int i = 0; i < 4; ++i) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
+            m |= static_cast<std::uint64_t>(bits) << (16 * i);
+        }
+#else
+        for (int i = 0; i < 64; ++i)
+            if (p[i] == '\n') m |= std::uint64_t{1} << i;
+#endif
+        return m;
+    }
+
+    const std::vector<char>& buf_;
+    const std::size_t end_;
+    std::size_t block_ = static_cast<std::size_t>(-1);
+    std::uint64_t mask_ = 0;
+};
+
 // The folder as pieces of at most one line. A piece that does not begin a line is the
 // tail of a long line: it is copied and counted, but never read as a separator, a header
 // or an empty line, so text inside a long line cannot split a message.
@@ -211,7 +266,18 @@ public:
         if (pushed_) return {};
         std::size_t b = beg_, last = 0;
         bool starts = next_starts_, last_starts = next_starts_;
+        newline_finder_t lines(buf_, end_);
         while (b < end_ && !(starts && buf_[b] == 'F')) {
+            // A line that starts here and ends within one line's length, found by the
+            // block scan; anything else (a long line, the buffer's end) the slow way.
+            std::size_t q = 0;
+            if (starts && lines.find(b, std::min(end_, b + MAXLINELEN), &q)) {
+                last = q + 1 - b;
+                last_starts = true;
+                b = q + 1;
+                ++*count;
+                continue;
+            }
             const char* at = buf_.data() + b;
             std::size_t avail = std::min(end_ - b, MAXLINELEN);
             const void* nl = std::memchr(at, '\n', avail);

@@ -98,36 +98,39 @@ public:
             text += piece_;
             return true;
         }
-        fill(max);
-        std::size_t n = std::min(max, buf_.size() - at_);
-        if (n == 0) return false;
-        const char* from = buf_.data() + at_;
-        if (const void* nl = std::memchr(from, '\n', n))
-            n = static_cast<std::size_t>(static_cast<const char*>(nl) - from) + 1;
-        text.append(from, n);
-        at_ += n;
-        return true;
+        // More is read only when the piece does not end within what was read.
+        for (;;) {
+            std::size_t n = std::min(max, buf_.size() - at_);
+            const char* from = buf_.data() + at_;
+            const void* nl = n == 0 ? nullptr : std::memchr(from, '\n', n);
+            if (nl || n == max || at_end_) {
+                if (nl) n = static_cast<std::size_t>(static_cast<const char*>(nl) - from) + 1;
+                if (n == 0) return false;
+                text.append(from, n);
+                at_ += n;
+                return true;
+            }
+            read_more();
+        }
     }
 
 private:
-    // At least want bytes from at_ on, unless the message or the file ends first.
-    void fill(std::size_t want) {
-        constexpr std::size_t STEP = 1024;
-        while (!at_end_ && buf_.size() - at_ < want) {
-            std::size_t old = buf_.size();
-            std::int64_t room = size_ - static_cast<std::int64_t>(old);
-            // Most header blocks fit the first read; a long one doubles what is read.
-            std::size_t grow = std::max({STEP, want, old});
-            std::size_t step = static_cast<std::size_t>(
-                std::min<std::int64_t>(room, static_cast<std::int64_t>(grow)));
-            if (room <= 0) step = 0;
-            buf_.resize(old + step);
-            long long got = step == 0 ? 0
-                                      : platform::read_at(f_, offset_ + static_cast<std::int64_t>(old),
-                                                          buf_.data() + old, step);
-            buf_.resize(old + static_cast<std::size_t>(std::max(got, 0LL)));
-            if (got <= 0) at_end_ = true;
+    // Reads on from where the bytes read end: 1 KB first (most header blocks fit), then
+    // as much again as was read, never past the message's end.
+    void read_more() {
+        constexpr std::int64_t FIRST = 1024;
+        const std::size_t old = buf_.size();
+        const std::int64_t room = size_ - static_cast<std::int64_t>(old);
+        const std::int64_t step = std::min(room, std::max(FIRST, static_cast<std::int64_t>(old)));
+        if (step <= 0) {
+            at_end_ = true;
+            return;
         }
+        buf_.resize(old + static_cast<std::size_t>(step));
+        long long got = platform::read_at(f_, offset_ + static_cast<std::int64_t>(old),
+                                          buf_.data() + old, static_cast<std::size_t>(step));
+        buf_.resize(old + static_cast<std::size_t>(std::max(got, 0LL)));
+        if (got <= 0) at_end_ = true;
     }
 
     std::FILE* f_;
