@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/base.h"
@@ -91,6 +92,10 @@ class block_source_t {
 public:
     block_source_t(std::FILE* f, std::int64_t offset, std::int64_t size, bool positioned)
         : f_(f), offset_(offset), size_(size), positioned_(positioned) {}
+    // The message's bytes already in memory (a mapping of the working copy).
+    explicit block_source_t(std::string_view bytes)
+        : f_(nullptr), offset_(0), size_(static_cast<std::int64_t>(bytes.size())),
+          positioned_(false), view_(bytes), at_end_(true) {}
     // Appends one piece (up to max bytes, through the first LF) to text; false at the end.
     bool piece(std::string& text, std::size_t max) {
         if (positioned_) {
@@ -100,8 +105,8 @@ public:
         }
         // More is read only when the piece does not end within what was read.
         for (;;) {
-            std::size_t n = std::min(max, buf_.size() - at_);
-            const char* from = buf_.data() + at_;
+            std::size_t n = std::min(max, view_.size() - at_);
+            const char* from = view_.data() + at_;
             const void* nl = n == 0 ? nullptr : std::memchr(from, '\n', n);
             if (nl || n == max || at_end_) {
                 if (nl) n = static_cast<std::size_t>(static_cast<const char*>(nl) - from) + 1;
@@ -130,6 +135,7 @@ private:
         long long got = platform::read_at(f_, offset_ + static_cast<std::int64_t>(old),
                                           buf_.data() + old, static_cast<std::size_t>(step));
         buf_.resize(old + static_cast<std::size_t>(std::max(got, 0LL)));
+        view_ = buf_;
         if (got <= 0) at_end_ = true;
     }
 
@@ -137,7 +143,8 @@ private:
     std::int64_t offset_, size_;
     bool positioned_;
     std::string piece_;
-    std::string buf_;
+    std::string buf_;        // what was read
+    std::string_view view_;  // the bytes pieces are taken from
     std::size_t at_ = 0;
     bool at_end_ = false;
 };
@@ -145,13 +152,21 @@ private:
 // The header block of message n up to the line that ends it (judged on each line's first
 // piece, which ends the block no later than the whole line would) or the message's end.
 // seek: through msg_get, leaving the stream inside the message.
-bool read_header_block(int n, bool seek, header_block_t& block) {
+bool read_header_block(int n, bool seek, header_block_t& block,
+                       const std::string_view* map = nullptr) {
     block.clear();
     if (seek && !msg_get(n, 0)) return false;
     std::FILE* f = folder_state.tmpf.get();
     if (!f) return false;
     const message_t& m = folder_state.msg[n];
-    block_source_t source(f, m.m_offset, m.m_size, seek);
+    block_source_t source = [&] {
+        if (!seek && map && m.m_offset >= 0 &&
+            static_cast<std::uint64_t>(m.m_offset) + static_cast<std::uint64_t>(m.m_size) <=
+                map->size())
+            return block_source_t(map->substr(static_cast<std::size_t>(m.m_offset),
+                                              static_cast<std::size_t>(m.m_size)));
+        return block_source_t(f, m.m_offset, m.m_size, seek);
+    }();
     // A message that ends without a body must not lend its reader the next one's headers.
     std::int64_t left = m.m_size;
     std::string& text = block.text;
@@ -179,6 +194,8 @@ bool read_header_block(int n, bool seek, header_block_t& block) {
 // The block last read while a header_block_scope_t lives; none outside one.
 struct header_cache_t {
     int depth = 0;
+    const platform::file_map_t* map = nullptr;  // of the working copy, while a map scope lives
+    std::FILE* mapped = nullptr;                // the stream it maps
     int n = -1;
     std::int64_t offset = -1;
     header_block_t block;
@@ -193,7 +210,9 @@ const header_block_t* header_block(int n, header_block_t& own) {
     c.n = -1;
     // Within a scope nobody reads on from the stream: the file is read where the message
     // lies, without a seek.
-    if (!read_header_block(n, false, c.block)) return nullptr;
+    std::string_view bytes;
+    if (c.map && c.mapped == folder_state.tmpf.get()) bytes = c.map->bytes();
+    if (!read_header_block(n, false, c.block, c.map ? &bytes : nullptr)) return nullptr;
     c.n = n;
     c.offset = offset;
     return &c.block;
@@ -236,6 +255,23 @@ header_block_scope_t::~header_block_scope_t() {
         header_cache.n = -1;
         header_cache.block.clear();
     }
+}
+
+working_copy_map_t::working_copy_map_t() {
+    std::FILE* f = folder_state.tmpf.get();
+    // Only the program's own copy: the folder itself may be cut short by another program.
+    if (!f || header_cache.map || core_state.tempfile_name.empty() ||
+        !platform::same_file(f, core_state.tempfile_name))
+        return;
+    map_ = std::make_unique<platform::file_map_t>(f);
+    header_cache.map = map_.get();
+    header_cache.mapped = f;
+}
+
+working_copy_map_t::~working_copy_map_t() {
+    if (!map_) return;
+    header_cache.map = nullptr;
+    header_cache.mapped = nullptr;
 }
 
 std::optional<std::string> header_field(int n, std::string_view name) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,6 +285,20 @@ file_t make_temp(std::string& templ, int suffix_len, const char* mode) {
     // goes back to the same place.
     templ.replace(templ.size() - tail, TEMP_X_COUNT, host, host.size() - tail, TEMP_X_COUNT);
     return stream_on_new_file(fd, host, mode);
+}
+
+file_map_t::file_map_t(std::FILE* f) {
+    struct stat st;
+    if (!f || ::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return;
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_SHARED,
+                     ::fileno(f), 0);
+    if (p == MAP_FAILED) return;
+    data_ = static_cast<const char*>(p);
+    size_ = static_cast<std::size_t>(st.st_size);
+}
+
+file_map_t::~file_map_t() {
+    if (data_) ::munmap(const_cast<char*>(data_), size_);
 }
 
 long long read_at(std::FILE* f, std::int64_t offset, char* buf, std::size_t len) {

@@ -108,6 +108,22 @@ file_t make_temp(std::string& templ, int suffix_len, const char* mode);
 // end, -1 with errno on failure.
 long long read_at(std::FILE* f, std::int64_t offset, char* buf, std::size_t len);
 
+// A read-only mapping of the whole file a stream reads, as long as it is when mapped.
+// Only for a file no other program shortens while it is mapped (the working copy): the
+// bytes of a mapping cut short cannot be read. Empty when the file cannot be mapped.
+class file_map_t {
+public:
+    explicit file_map_t(std::FILE* f);
+    ~file_map_t();
+    file_map_t(const file_map_t&) = delete;
+    file_map_t& operator=(const file_map_t&) = delete;
+    std::string_view bytes() const { return {data_, size_}; }
+
+private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // Reads one line of at most max bytes (the line end included when it fits) into line;
 // false at end of file with nothing read. Bytes are kept as they are, NUL included.
 // A longer line comes in pieces of max bytes. On a read error the bytes read so far are
