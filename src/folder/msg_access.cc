@@ -92,10 +92,11 @@ class block_source_t {
 public:
     block_source_t(std::FILE* f, std::int64_t offset, std::int64_t size, bool positioned)
         : f_(f), offset_(offset), size_(size), positioned_(positioned) {}
-    // The message's bytes already in memory (a mapping of the working copy).
-    explicit block_source_t(std::string_view bytes)
-        : f_(nullptr), offset_(0), size_(static_cast<std::int64_t>(bytes.size())),
-          positioned_(false), view_(bytes), at_end_(true) {}
+    // The first bytes of the message already in memory (a mapping of the working copy);
+    // the rest, when asked for, is read.
+    block_source_t(std::FILE* f, std::int64_t offset, std::int64_t size, std::string_view head)
+        : f_(f), offset_(offset), size_(size), positioned_(false), view_(head),
+          at_end_(static_cast<std::int64_t>(head.size()) >= size) {}
     // Appends one piece (up to max bytes, through the first LF) to text; false at the end.
     bool piece(std::string& text, std::size_t max) {
         if (positioned_) {
@@ -124,6 +125,8 @@ private:
     // as much again as was read, never past the message's end.
     void read_more() {
         constexpr std::int64_t FIRST = 1024;
+        // Read on from the end of the mapped head: it is taken into the buffer first.
+        if (buf_.empty() && !view_.empty()) buf_.assign(view_);
         const std::size_t old = buf_.size();
         const std::int64_t room = size_ - static_cast<std::int64_t>(old);
         const std::int64_t step = std::min(room, std::max(FIRST, static_cast<std::int64_t>(old)));
@@ -153,18 +156,19 @@ private:
 // piece, which ends the block no later than the whole line would) or the message's end.
 // seek: through msg_get, leaving the stream inside the message.
 bool read_header_block(int n, bool seek, header_block_t& block,
-                       const std::string_view* map = nullptr) {
+                       platform::file_map_t* map = nullptr) {
     block.clear();
     if (seek && !msg_get(n, 0)) return false;
     std::FILE* f = folder_state.tmpf.get();
     if (!f) return false;
     const message_t& m = folder_state.msg[n];
     block_source_t source = [&] {
-        if (!seek && map && m.m_offset >= 0 &&
-            static_cast<std::uint64_t>(m.m_offset) + static_cast<std::uint64_t>(m.m_size) <=
-                map->size())
-            return block_source_t(map->substr(static_cast<std::size_t>(m.m_offset),
-                                              static_cast<std::size_t>(m.m_size)));
+        // A header block seldom reaches past its first 64 KB.
+        constexpr std::int64_t HEAD = 64 * 1024;
+        if (!seek && map)
+            if (auto head = map->bytes(m.m_offset,
+                                       static_cast<std::size_t>(std::min(m.m_size, HEAD))))
+                return block_source_t(f, m.m_offset, m.m_size, *head);
         return block_source_t(f, m.m_offset, m.m_size, seek);
     }();
     // A message that ends without a body must not lend its reader the next one's headers.
@@ -194,7 +198,7 @@ bool read_header_block(int n, bool seek, header_block_t& block,
 // The block last read while a header_block_scope_t lives; none outside one.
 struct header_cache_t {
     int depth = 0;
-    const platform::file_map_t* map = nullptr;  // of the working copy, while a map scope lives
+    platform::file_map_t* map = nullptr;  // of the working copy, while a map scope lives
     std::FILE* mapped = nullptr;                // the stream it maps
     int n = -1;
     std::int64_t offset = -1;
@@ -210,9 +214,8 @@ const header_block_t* header_block(int n, header_block_t& own) {
     c.n = -1;
     // Within a scope nobody reads on from the stream: the file is read where the message
     // lies, without a seek.
-    std::string_view bytes;
-    if (c.map && c.mapped == folder_state.tmpf.get()) bytes = c.map->bytes();
-    if (!read_header_block(n, false, c.block, c.map ? &bytes : nullptr)) return nullptr;
+    platform::file_map_t* map = c.mapped == folder_state.tmpf.get() ? c.map : nullptr;
+    if (!read_header_block(n, false, c.block, map)) return nullptr;
     c.n = n;
     c.offset = offset;
     return &c.block;

@@ -108,19 +108,26 @@ file_t make_temp(std::string& templ, int suffix_len, const char* mode);
 // end, -1 with errno on failure.
 long long read_at(std::FILE* f, std::int64_t offset, char* buf, std::size_t len);
 
-// A read-only mapping of the whole file a stream reads, as long as it is when mapped.
-// Only for a file no other program shortens while it is mapped (the working copy): the
-// bytes of a mapping cut short cannot be read. Empty when the file cannot be mapped.
+// A read-only view of the file a stream reads through a window of it mapped into memory,
+// moved along as other parts are asked for: the memory it holds stays one window, however
+// large the file. Only for a file no other program shortens while it is mapped (the
+// working copy): the bytes of a mapping cut short cannot be read.
 class file_map_t {
 public:
     explicit file_map_t(std::FILE* f);
     ~file_map_t();
     file_map_t(const file_map_t&) = delete;
     file_map_t& operator=(const file_map_t&) = delete;
-    std::string_view bytes() const { return {data_, size_}; }
+    // The bytes [offset, offset + len) of the file, cut at its end as it was when mapped;
+    // none when they cannot be mapped (then the caller reads them).
+    std::optional<std::string_view> bytes(std::int64_t offset, std::size_t len);
 
 private:
-    const char* data_ = nullptr;
+    void unmap();
+    int fd_ = -1;
+    std::int64_t file_size_ = 0;
+    const char* data_ = nullptr;  // the window
+    std::int64_t start_ = 0;      // its offset in the file
     std::size_t size_ = 0;
 };
 
