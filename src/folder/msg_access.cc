@@ -261,9 +261,13 @@ header_block_scope_t::~header_block_scope_t() {
 }
 
 working_copy_map_t::working_copy_map_t() {
+    // A smaller folder reads each block with one call: the mapped pages would cost more
+    // memory than they save time.
+    constexpr int MAP_FROM = 2000;
     std::FILE* f = folder_state.tmpf.get();
     // Only the program's own copy: the folder itself may be cut short by another program.
-    if (!f || header_cache.map || core_state.tempfile_name.empty() ||
+    if (folder_state.msg_cnt() <= MAP_FROM || !f || header_cache.map ||
+        core_state.tempfile_name.empty() ||
         !platform::same_file(f, core_state.tempfile_name))
         return;
     map_ = std::make_unique<platform::file_map_t>(f);

@@ -42,8 +42,9 @@ public:
     header_block_scope_t& operator=(const header_block_scope_t&) = delete;
 };
 
-// While one lives (and a header_block_scope_t too), header blocks are read from a mapping
-// of the working copy made once, instead of one read each: a listing of many summaries.
+// While one lives (and a header_block_scope_t too), header blocks of a folder of more than
+// 2,000 messages are read from a mapping of the working copy made once, instead of one
+// read each: a listing of many summaries.
 // Nothing may change the working copy while one lives.
 class working_copy_map_t {
 public:
