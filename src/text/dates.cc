@@ -128,9 +128,116 @@ struct scan_fields_t {
 // The numeric year-month-day form, the one that gives the month as a number.
 constexpr int year_month_day_form = 14;
 
+// The three forms nearly every message carries, read without sscanf: "3 Jan 1990
+// 10:00:00 PST" (form 1), "Wed, 3 Jan 1990 10:00:00 PST" (form 2) and the separator's
+// "Wed Jan  3 10:00:00 1990" (form 3). Only text whose every part is plainly of its form
+// is taken (small plain numbers, a month word of letters, seconds given), so that the
+// fields and the winning form are exactly what the patterns below would give; anything
+// else returns 0 and goes to them.
+class common_form_t {
+public:
+    explicit common_form_t(std::string_view s) : s_(s) {}
+
+    int match(scan_fields_t& f) {
+        skip_space();
+        if (at_ >= s_.size())
+            return 0;
+        if (is_digit(s_[at_])) {
+            // Form 1: day, month word, year, time, zone.
+            return number(1, 2, &f.day) && f.day != 0 && word(f) && number(1, 4, &f.year) &&
+                           clock(f) && zone(f)
+                       ? 1
+                       : 0;
+        }
+        // The first word must start with a letter: then the first pattern's number fails
+        // at once, assigning nothing.
+        if (!is_letter(s_[at_]))
+            return 0;
+        while (at_ < s_.size() && !is_space(s_[at_]))
+            ++at_;
+        skip_space();
+        if (at_ < s_.size() && is_digit(s_[at_])) {
+            return number(1, 2, &f.day) && f.day != 0 && word(f) && number(1, 4, &f.year) &&
+                           clock(f) && zone(f)
+                       ? 2
+                       : 0;
+        }
+        // Form 3 (the second pattern's number failed on the month word, assigning nothing).
+        return word(f) && number(1, 2, &f.day) && clock(f) && number(1, 4, &f.year) && zone(f)
+                   ? 3
+                   : 0;
+    }
+
+private:
+    static bool is_space(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+    static bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    void skip_space() {
+        while (at_ < s_.size() && is_space(s_[at_]))
+            ++at_;
+    }
+    // After blanks: min to max digits, ended by anything but a digit.
+    bool number(std::size_t min, std::size_t max, int* out) {
+        skip_space();
+        return digits(min, max, out);
+    }
+    bool digits(std::size_t min, std::size_t max, int* out) {
+        std::size_t b = at_;
+        int v = 0;
+        while (at_ < s_.size() && is_digit(s_[at_]) && at_ - b < max)
+            v = v * 10 + (s_[at_++] - '0');
+        if (at_ - b < min || (at_ < s_.size() && is_digit(s_[at_])))
+            return false;
+        *out = v;
+        return true;
+    }
+    // After blanks: a month word of letters only, ended by a blank.
+    bool word(scan_fields_t& f) {
+        skip_space();
+        std::size_t b = at_;
+        while (at_ < s_.size() && is_letter(s_[at_]))
+            ++at_;
+        std::size_t n = at_ - b;
+        if (n == 0 || n > word_max || at_ >= s_.size() || !is_space(s_[at_]))
+            return false;
+        f.word.assign(word_max + 1, '\0');
+        f.word.replace(0, n, s_.substr(b, n));
+        return true;
+    }
+    // After blanks: hours:minutes:seconds, the seconds ended by a blank or the end.
+    bool clock(scan_fields_t& f) {
+        int seconds = 0;
+        if (!number(1, 2, &f.hour) || at_ >= s_.size() || s_[at_] != ':')
+            return false;
+        ++at_;
+        if (!digits(1, 2, &f.minute) || at_ >= s_.size() || s_[at_] != ':')
+            return false;
+        ++at_;
+        return digits(1, 2, &seconds) && (at_ >= s_.size() || is_space(s_[at_]));
+    }
+    // What the patterns' "%7s" takes: up to seven characters of the next word, if any.
+    bool zone(scan_fields_t& f) {
+        skip_space();
+        std::size_t b = at_;
+        while (at_ < s_.size() && !is_space(s_[at_]) && at_ - b < zone_max)
+            ++at_;
+        f.zone.assign(zone_max + 1, '\0');
+        f.zone.replace(0, at_ - b, s_.substr(b, at_ - b));
+        return true;
+    }
+
+    std::string_view s_;
+    std::size_t at_ = 0;
+};
+
 // Tries the accepted forms, numbered 1 to 15 in the order they are tried; returns the
 // number of the one that wins, or 0.
 int match_pattern(const char* s, scan_fields_t& f) {
+    if (int form = common_form_t(s).match(f))
+        return form;
+    f = scan_fields_t();
     char* w = f.word.data();
     char* z = f.zone.data();
     char* g = f.digits.data();
