@@ -71,10 +71,17 @@ bool sort_range(int first, int count, const sort_spec_t& spec) {
     });
     sort_source_t source;
     source.flags = [](int n) { return folder_state.msg[index(n)].m_flags; };
-    source.date = [](int n) {
-        const message_t& m = folder_state.msg[index(n)];
-        return date_seconds((core_state.glob_flags & DATE_RECV) ? m.m_date_recv : m.m_date_sent);
-    };
+    // Each date is read from its text once: a sort compares every message many times.
+    std::vector<long long> dates;
+    if (spec.sort_keys.find('d') != std::string::npos) {
+        const bool received = (core_state.glob_flags & DATE_RECV) != 0;
+        dates.reserve(index(count));
+        for (int n = first; n < first + count; ++n) {
+            const message_t& m = folder_state.msg[index(n)];
+            dates.push_back(date_seconds(received ? m.m_date_recv : m.m_date_sent));
+        }
+    }
+    source.date = [&](int n) { return dates[index(n - first)]; };
     source.size = [](int n) { return static_cast<long long>(folder_state.msg[index(n)].m_size); };
     source.author = [&](int n) { return authors(n); };
     source.subject = [&](int n) { return subjects(n); };
