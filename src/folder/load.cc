@@ -9,10 +9,6 @@
 #include <limits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/base.h"
 #include "folder/folder_state.h"
 #include "folder/lock.h"
@@ -196,7 +192,7 @@ public:
             if (c + 64 > buf_.size()) return false;
             if (c != block_) {
                 block_ = c;
-                mask_ = block_mask(buf_.data() + c);
+                mask_ = lf_mask64(buf_.data() + c);
             }
             std::uint64_t m = mask_;
             if (from > c) m &= ~std::uint64_t{0} << (from - c);
@@ -210,22 +206,6 @@ public:
     }
 
 private:
-    static std::uint64_t block_mask(const char* p) {
-        std::uint64_t m = 0;
-#if defined(__SSE2__)
-        const __m128i nl = _mm_set1_epi8('\n');
-        for (int i = 0; i < 4; ++i) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-            auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
-            m |= static_cast<std::uint64_t>(bits) << (16 * i);
-        }
-#else
-        for (int i = 0; i < 64; ++i)
-            if (p[i] == '\n') m |= std::uint64_t{1} << i;
-#endif
-        return m;
-    }
-
     const std::vector<char>& buf_;
     const std::size_t end_;
     std::size_t block_ = static_cast<std::size_t>(-1);

@@ -12,6 +12,7 @@
 //   text/glob          shell-style pattern matching
 //   text/header_text   encoded words and raw 8-bit header text as shown
 //   text/key_notation  backslash notation for keys and key-map texts
+//   text/line_ends.h   line ends found in blocks of bytes (lf_mask64, count_lf)
 //   text/mime_body     a message's body as shown: decoded parts, attachment lines
 #pragma once
 
@@ -24,4 +25,5 @@
 #include "text/glob.h"
 #include "text/header_text.h"
 #include "text/key_notation.h"
+#include "text/line_ends.h"
 #include "text/mime_body.h"
