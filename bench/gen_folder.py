@@ -19,6 +19,8 @@ WORDS = ("the of and to in is that for it as was with be by on not he this are o
          "folder message update review schedule budget release draft meeting note report").split()
 WEEKDAYS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
 MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+HEADER_BYTES = 480  # about what a separator and header block take
+
 ZONES = ["+0000", "-0500", "+0100", "+0900", "-0800", "PST", "EST", "GMT", "+0530", "-0700"]
 
 
@@ -118,8 +120,16 @@ def main():
     # The large attachments take whatever the small messages leave of the total size.
     small = sum(n for n in sizes if n <= 80000)
     large = sum(n for n in sizes if n > 80000) or 1
-    scale = max(target - small, 0) / large
-    sizes = [n if n <= 80000 else max(int(n * scale), 80001) for n in sizes]
+    if small < target:
+        scale = (target - small) / large
+        sizes = [n if n <= 80000 else max(int(n * scale), 80001) for n in sizes]
+    else:
+        # Many messages in few megabytes: every body shrinks by the same factor, so the
+        # folder still comes out near the size asked for (each message's separator and
+        # header block come on top of its body).
+        budget = max(target - HEADER_BYTES * opts.messages, opts.messages * 300)
+        scale = budget / (small + large)
+        sizes = [max(int(n * scale), 300) for n in sizes]
     with open(opts.out, "wb") as f:
         for i, size in enumerate(sizes):
             f.write(message(rng, i, size))

@@ -172,9 +172,8 @@ public:
     bool feed(std::string_view chunk) {
         if (chunk.empty()) return true;
         any_ = true;
-        for (const char *p = chunk.data(), *end = p + chunk.size();
-             (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p)
-            ++newlines_;
+        // A whole block of body text: counted in one pass, not a search per line.
+        newlines_ += static_cast<int>(count_lf(chunk));
         ended_ = chunk.back() == '\n';
         if (!drop_) return write_text(out_, chunk) == 0;
         std::size_t nl = chunk.substr(0, chunk.size() - 1).rfind('\n');

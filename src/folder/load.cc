@@ -23,6 +23,8 @@ namespace {
 // Large buffers keep a big folder to a few hundred system calls; nothing else of it is
 // held in memory.
 constexpr std::size_t IO_BUFFER = 256 * 1024;
+// A load of more than this is copied into the working copy by a background copy.
+constexpr std::int64_t MIRROR_FROM = static_cast<std::int64_t>(IO_BUFFER);
 // The forwarding chain's lines are looked at through a shorter line.
 constexpr std::size_t CHAIN_LINE = 255;
 
@@ -73,6 +75,11 @@ bool ends_a_line(const std::string& path) {
 // Appends to the working copy, keeping its end offset. Runs of pieces that lie next to
 // each other in the reader's buffer go out as one write, straight to the file, so that
 // what the file holds is always known exactly (boundary()).
+// A large folder is mirrored instead: from the first piece on, a background copy takes
+// the folder's bytes as they are into the working copy, for as long as what is put is
+// the folder's text unchanged and in order; the first other text (a rewritten
+// separator, a dropped line) ends the mirror at what it had matched, and writing goes on
+// as above.
 class copy_writer_t {
 public:
     // f must be unbuffered.
@@ -80,9 +87,25 @@ public:
         f_ = f;
         pos_ = boundary_ = pos;
     }
-    // A piece of the reader's buffer: it stays valid until the reader calls flush_pending().
-    bool put_piece(std::string_view s) {
+    // The first piece put starts a mirror of folder, which copy_path names the working
+    // copy of.
+    void offer_mirror(std::FILE* folder, const std::string& copy_path) {
+        mirror_folder_ = folder;
+        mirror_path_ = copy_path;
+    }
+    // A piece of the reader's buffer, which the folder holds at offset src: it stays valid
+    // until the reader calls flush_pending().
+    bool put_piece(std::string_view s, std::int64_t src) {
         if (err_ != 0) return false;
+        if (mirror_folder_ && !mirror_.running() && pending_.empty()) start_mirror(src);
+        if (mirror_.running()) {
+            if (src == mirror_end_) {
+                mirror_end_ += static_cast<std::int64_t>(s.size());
+                pos_ += static_cast<std::int64_t>(s.size());
+                return true;
+            }
+            if (!end_mirror()) return false;
+        }
         if (pending_.data() + pending_.size() == s.data()) {
             pending_ = std::string_view(pending_.data(), pending_.size() + s.size());
         } else {
@@ -92,11 +115,32 @@ public:
         pos_ += static_cast<std::int64_t>(s.size());
         return true;
     }
+    // A copy of the folder's bytes at src: the mirror goes on over it when it has reached
+    // src.
+    bool put_source(std::string_view s, std::int64_t src) {
+        if (err_ != 0) return false;
+        if (mirror_folder_ && !mirror_.running() && pending_.empty()) start_mirror(src);
+        if (!mirror_.running() || src != mirror_end_) return put(s);
+        mirror_end_ += static_cast<std::int64_t>(s.size());
+        pos_ += static_cast<std::int64_t>(s.size());
+        return true;
+    }
     // Any other text, written before anything that follows.
     bool put(std::string_view s) {
-        if (!flush_pending()) return false;
+        if (!end_mirror() || !flush_pending()) return false;
         pos_ += static_cast<std::int64_t>(s.size());
         return write(s);
+    }
+    // Makes the working copy hold what the mirror matched, and only that; true when no
+    // mirror runs.
+    bool end_mirror() {
+        mirror_folder_ = nullptr;
+        if (!mirror_.running()) return err_ == 0;
+        int err = mirror_.finish(mirror_end_ - mirror_start_);
+        boundary_ += mirror_.copied();
+        if (err == 0) return true;
+        err_ = err;
+        return false;
     }
     bool flush_pending() {
         if (err_ != 0) return false;
@@ -109,6 +153,12 @@ public:
     std::int64_t boundary() const { return boundary_; }
 
 private:
+    void start_mirror(std::int64_t src) {
+        std::FILE* folder = mirror_folder_;
+        mirror_folder_ = nullptr;  // tried once
+        if (mirror_.start(folder, src, mirror_path_, boundary_) != 0) return;
+        mirror_start_ = mirror_end_ = src;
+    }
     bool write(std::string_view s) {
         std::size_t done = s.empty() ? 0 : std::fwrite(s.data(), 1, s.size(), f_);
         boundary_ += static_cast<std::int64_t>(done);
@@ -121,6 +171,45 @@ private:
     std::int64_t pos_ = 0;       // the end of what was put
     std::int64_t boundary_ = 0;  // the end of what the file holds
     int err_ = 0;
+    std::FILE* mirror_folder_ = nullptr;  // a mirror may start from this folder
+    std::string mirror_path_;
+    platform::background_copy_t mirror_;
+    std::int64_t mirror_start_ = 0, mirror_end_ = 0;  // the folder's bytes it matched
+};
+
+// Finds line ends in a buffer 64 bytes at a time: one mask of the LF positions per block,
+// kept while the lines in it are taken, so that short lines cost a few instructions each
+// instead of a library call.
+class newline_finder_t {
+public:
+    // Bytes of buf at end and beyond are stale: never reported.
+    newline_finder_t(const std::vector<char>& buf, std::size_t end) : buf_(buf), end_(end) {}
+
+    // The first LF in [from, limit) (limit at most end): true and its index in *at; false
+    // when there is none or the blocks cannot be read whole (the caller looks itself).
+    bool find(std::size_t from, std::size_t limit, std::size_t* at) {
+        for (std::size_t c = from & ~static_cast<std::size_t>(63); c < limit; c += 64) {
+            if (c + 64 > buf_.size()) return false;
+            if (c != block_) {
+                block_ = c;
+                mask_ = lf_mask64(buf_.data() + c);
+            }
+            std::uint64_t m = mask_;
+            if (from > c) m &= ~std::uint64_t{0} << (from - c);
+            if (limit - c < 64) m &= (std::uint64_t{1} << (limit - c)) - 1;
+            if (m != 0) {
+                *at = c + static_cast<std::size_t>(__builtin_ctzll(m));
+                return *at < end_;
+            }
+        }
+        return false;
+    }
+
+private:
+    const std::vector<char>& buf_;
+    const std::size_t end_;
+    std::size_t block_ = static_cast<std::size_t>(-1);
+    std::uint64_t mask_ = 0;
 };
 
 // The folder as pieces of at most one line. A piece that does not begin a line is the
@@ -157,7 +246,18 @@ public:
         if (pushed_) return {};
         std::size_t b = beg_, last = 0;
         bool starts = next_starts_, last_starts = next_starts_;
+        newline_finder_t lines(buf_, end_);
         while (b < end_ && !(starts && buf_[b] == 'F')) {
+            // A line that starts here and ends within one line's length, found by the
+            // block scan; anything else (a long line, the buffer's end) the slow way.
+            std::size_t q = 0;
+            if (starts && lines.find(b, std::min(end_, b + MAXLINELEN), &q)) {
+                last = q + 1 - b;
+                last_starts = true;
+                b = q + 1;
+                ++*count;
+                continue;
+            }
             const char* at = buf_.data() + b;
             std::size_t avail = std::min(end_ - b, MAXLINELEN);
             const void* nl = std::memchr(at, '\n', avail);
@@ -295,6 +395,10 @@ public:
             std::fseek(copy.get(), 0, SEEK_END);
             out_.open(copy.get(), std::ftell(copy.get()));
             copy_ends_line_ = out_.pos() == 0 || ends_a_line(core_state.tempfile_name);
+            // A small load is not worth a thread.
+            auto st = platform::stream_status(folder.get());
+            if (mode_ != LOAD_REPLACE && st && st->size - start > MIRROR_FROM)
+                out_.offer_mirror(folder.get(), core_state.tempfile_name);
         } else if (mode_ == LOAD_MERGE) {
             return load_t::not_opened;
         }
@@ -396,7 +500,7 @@ private:
         if (mode_ == LOAD_REPLACE && found_ > 0) {
             // The edited text stays one message.
             ++lines_;
-            return put(">") && put_piece(line);
+            return put(">") && put_piece(line, in.piece_pos());
         }
         return start_message(in, *date, loose_only);
     }
@@ -405,12 +509,12 @@ private:
     bool plain_line(folder_reader_t& in) {
         if (found_ > 0) {
             ++lines_;
-            if (!put_piece(in.piece())) return false;
+            if (!put_piece(in.piece(), in.piece_pos())) return false;
             int pieces = 0;
             std::string_view run = in.take_body_run(&pieces);
             if (pieces == 0) return true;
             lines_ += pieces;
-            return put_piece(run);
+            return put_piece(run, in.pos() - static_cast<std::int64_t>(run.size()));
         }
         if (loose_ && is_blanks_only(in.piece())) {
             if (mode_ != LOAD_REPLACE) preamble_ += in.piece();
@@ -433,6 +537,7 @@ private:
             sep_pos_.resize(std::max<std::size_t>(2 * sep_pos_.size(), cnt_ + 1), 0);
         sep_pos_[cnt_] = in.piece_pos();
         std::string_view sep = in.piece();
+        const std::int64_t sep_src = in.piece_pos();
         std::string sep_copy(sep);
         std::optional<std::string> rewritten;
         unsigned refills = in.refills();
@@ -454,7 +559,10 @@ private:
         open_offset_ = offset;
         // An unchanged separator still in the reader's buffer joins the run being written.
         bool in_buffer = !rewritten && in.refills() == refills;
-        if (!(in_buffer ? put_piece(sep) : put(rewritten ? *rewritten : sep_copy))) return false;
+        if (!(in_buffer ? put_piece(sep, sep_src)
+                         : rewritten ? put(*rewritten)
+                                     : put_source(sep_copy, sep_src)))
+            return false;
         message_t& m = folder_state.msg[cnt_];
         m.m_offset = offset;
         m.m_flags = UNREAD;
@@ -554,7 +662,7 @@ private:
                 return;
             }
             ++lines_;
-            if (!put_piece(line)) return;
+            if (!put_piece(line, in.piece_pos())) return;
             if (!whole) continue;
             if (starts_with(line, "Date:")) {
                 auto d = parse_date(without_line_end(line.substr(5)),
@@ -607,9 +715,16 @@ private:
         return false;
     }
 
-    bool put_piece(std::string_view s) {
+    bool put_source(std::string_view s, std::int64_t src) {
         if (ro_) return true;
-        if (out_.put_piece(s)) return true;
+        if (out_.put_source(s, src)) return true;
+        write_failed();
+        return false;
+    }
+
+    bool put_piece(std::string_view s, std::int64_t src) {
+        if (ro_) return true;
+        if (out_.put_piece(s, src)) return true;
         write_failed();
         return false;
     }
@@ -646,6 +761,7 @@ private:
     }
 
     void finish_copy(platform::file_t& copy) {
+        if (!out_.end_mirror() && !incomplete_) write_failed();
         if (!incomplete_ && !out_.flush_pending()) write_failed();
         if (copy.close() != 0 && !incomplete_) {
             sys_error(core_state.tempfile_name);

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "base/base.h"
 #include "folder/folder_state.h"
@@ -67,29 +70,169 @@ std::optional<std::string> msg_get(int n, std::size_t len) {
 
 namespace {
 
+// A message's header block: its bytes as read, and where each line lies in them.
+struct header_block_t {
+    struct line_t {
+        std::size_t at = 0;     // where it begins in text
+        std::size_t size = 0;   // the whole line
+        std::size_t first = 0;  // its first piece (at most one line's length)
+    };
+    std::string text;
+    std::vector<line_t> lines;
+    void clear() {
+        text.clear();
+        lines.clear();
+    }
+};
+
+// Where a header block's pieces come from: the working copy's stream from the message's
+// start (leaving the stream inside the message, as msg_get does), or the file read at the
+// message's offset without moving the stream.
+class block_source_t {
+public:
+    block_source_t(std::FILE* f, std::int64_t offset, std::int64_t size, bool positioned)
+        : f_(f), offset_(offset), size_(size), positioned_(positioned) {}
+    // The first bytes of the message already in memory (a mapping of the working copy);
+    // the rest, when asked for, is read.
+    block_source_t(std::FILE* f, std::int64_t offset, std::int64_t size, std::string_view head)
+        : f_(f), offset_(offset), size_(size), positioned_(false), view_(head),
+          at_end_(static_cast<std::int64_t>(head.size()) >= size) {}
+    // Appends one piece (up to max bytes, through the first LF) to text; false at the end.
+    bool piece(std::string& text, std::size_t max) {
+        if (positioned_) {
+            if (!platform::read_line(f_, piece_, max)) return false;
+            text += piece_;
+            return true;
+        }
+        // More is read only when the piece does not end within what was read.
+        for (;;) {
+            std::size_t n = std::min(max, view_.size() - at_);
+            const char* from = view_.data() + at_;
+            const void* nl = n == 0 ? nullptr : std::memchr(from, '\n', n);
+            if (nl || n == max || at_end_) {
+                if (nl) n = static_cast<std::size_t>(static_cast<const char*>(nl) - from) + 1;
+                if (n == 0) return false;
+                text.append(from, n);
+                at_ += n;
+                return true;
+            }
+            read_more();
+        }
+    }
+
+private:
+    // Reads on from where the bytes read end: 1 KB first (most header blocks fit), then
+    // as much again as was read, never past the message's end.
+    void read_more() {
+        constexpr std::int64_t FIRST = 1024;
+        // Read on from the end of the mapped head: it is taken into the buffer first.
+        if (buf_.empty() && !view_.empty()) buf_.assign(view_);
+        const std::size_t old = buf_.size();
+        const std::int64_t room = size_ - static_cast<std::int64_t>(old);
+        const std::int64_t step = std::min(room, std::max(FIRST, static_cast<std::int64_t>(old)));
+        if (step <= 0) {
+            at_end_ = true;
+            return;
+        }
+        buf_.resize(old + static_cast<std::size_t>(step));
+        long long got = platform::read_at(f_, offset_ + static_cast<std::int64_t>(old),
+                                          buf_.data() + old, static_cast<std::size_t>(step));
+        buf_.resize(old + static_cast<std::size_t>(std::max(got, 0LL)));
+        view_ = buf_;
+        if (got <= 0) at_end_ = true;
+    }
+
+    std::FILE* f_;
+    std::int64_t offset_, size_;
+    bool positioned_;
+    std::string piece_;
+    std::string buf_;        // what was read
+    std::string_view view_;  // the bytes pieces are taken from
+    std::size_t at_ = 0;
+    bool at_end_ = false;
+};
+
+// The header block of message n up to the line that ends it (judged on each line's first
+// piece, which ends the block no later than the whole line would) or the message's end.
+// seek: through msg_get, leaving the stream inside the message.
+bool read_header_block(int n, bool seek, header_block_t& block,
+                       platform::file_map_t* map = nullptr) {
+    block.clear();
+    if (seek && !msg_get(n, 0)) return false;
+    std::FILE* f = folder_state.tmpf.get();
+    if (!f) return false;
+    const message_t& m = folder_state.msg[n];
+    block_source_t source = [&] {
+        // A header block seldom reaches past its first 64 KB.
+        constexpr std::int64_t HEAD = 64 * 1024;
+        if (!seek && map)
+            if (auto head = map->bytes(m.m_offset,
+                                       static_cast<std::size_t>(std::min(m.m_size, HEAD))))
+                return block_source_t(f, m.m_offset, m.m_size, *head);
+        return block_source_t(f, m.m_offset, m.m_size, seek);
+    }();
+    // A message that ends without a body must not lend its reader the next one's headers.
+    std::int64_t left = m.m_size;
+    std::string& text = block.text;
+    while (left > 0) {
+        std::size_t max = static_cast<std::size_t>(std::min<std::int64_t>(left, MAXLINELEN));
+        header_block_t::line_t l;
+        l.at = text.size();
+        if (!source.piece(text, max)) break;
+        l.first = text.size() - l.at;
+        left -= static_cast<std::int64_t>(l.first);
+        // The tail of an overlong line is part of that line, never a header of its own.
+        while (text.back() != '\n' && left > 0) {
+            max = static_cast<std::size_t>(std::min<std::int64_t>(left, MAXLINELEN));
+            std::size_t before = text.size();
+            if (!source.piece(text, max)) break;
+            left -= static_cast<std::int64_t>(text.size() - before);
+        }
+        l.size = text.size() - l.at;
+        block.lines.push_back(l);
+        if (ends_header(std::string_view(text).substr(l.at, l.first))) break;
+    }
+    return true;
+}
+
+// The block last read while a header_block_scope_t lives; none outside one.
+struct header_cache_t {
+    int depth = 0;
+    platform::file_map_t* map = nullptr;  // of the working copy, while a map scope lives
+    std::FILE* mapped = nullptr;                // the stream it maps
+    int n = -1;
+    std::int64_t offset = -1;
+    header_block_t block;
+};
+header_cache_t header_cache;
+
+const header_block_t* header_block(int n, header_block_t& own) {
+    header_cache_t& c = header_cache;
+    const std::int64_t offset = folder_state.msg[n].m_offset;
+    if (c.depth > 0 && c.n == n && c.offset == offset) return &c.block;
+    if (c.depth == 0) return read_header_block(n, true, own) ? &own : nullptr;
+    c.n = -1;
+    // Within a scope nobody reads on from the stream: the file is read where the message
+    // lies, without a seek.
+    platform::file_map_t* map = c.mapped == folder_state.tmpf.get() ? c.map : nullptr;
+    if (!read_header_block(n, false, c.block, map)) return nullptr;
+    c.n = n;
+    c.offset = offset;
+    return &c.block;
+}
+
 // The value of a header as header_field gives it; whole keeps overlong lines whole and
 // sets no limit, otherwise the value stays below the limit of one line.
 std::optional<std::string> header_value(int n, std::string_view name, bool whole) {
-    if (!msg_get(n, 0)) return std::nullopt;
+    header_block_t own;
+    const header_block_t* block = header_block(n, own);
+    if (!block) return std::nullopt;
     const std::size_t limit = whole ? std::string::npos : MAXLINELEN;
-    std::FILE* f = folder_state.tmpf.get();
-    // A message that ends without a body must not lend its reader the next one's headers.
-    std::int64_t left = folder_state.msg[n].m_size;
     std::string result;
-    std::string line, rest;
     bool taking = false;
-    while (left > 0) {
-        std::size_t max = static_cast<std::size_t>(std::min<std::int64_t>(left, MAXLINELEN));
-        if (!platform::read_line(f, line, max)) break;
-        left -= static_cast<std::int64_t>(line.size());
-        // The tail of an overlong line is part of that line, never a header of its own.
-        while (line.back() != '\n' && left > 0) {
-            max = static_cast<std::size_t>(std::min<std::int64_t>(left, MAXLINELEN));
-            if (!platform::read_line(f, rest, max)) break;
-            left -= static_cast<std::int64_t>(rest.size());
-            if (whole) line += rest;
-            if (rest.back() == '\n') break;
-        }
+    const std::string_view text = block->text;
+    for (const header_block_t::line_t& l : block->lines) {
+        std::string_view line = text.substr(l.at, whole ? l.size : l.first);
         if (ends_header(line)) break;
         std::string_view value;
         if (is_blank(line[0])) {
@@ -107,6 +250,36 @@ std::optional<std::string> header_value(int n, std::string_view name, bool whole
 }
 
 }  // namespace
+
+header_block_scope_t::header_block_scope_t() { ++header_cache.depth; }
+
+header_block_scope_t::~header_block_scope_t() {
+    if (--header_cache.depth == 0) {
+        header_cache.n = -1;
+        header_cache.block.clear();
+    }
+}
+
+working_copy_map_t::working_copy_map_t() {
+    // A smaller folder reads each block with one call: the mapped pages would cost more
+    // memory than they save time.
+    constexpr int MAP_FROM = 2000;
+    std::FILE* f = folder_state.tmpf.get();
+    // Only the program's own copy: the folder itself may be cut short by another program.
+    if (folder_state.msg_cnt() <= MAP_FROM || !f || header_cache.map ||
+        core_state.tempfile_name.empty() ||
+        !platform::same_file(f, core_state.tempfile_name))
+        return;
+    map_ = std::make_unique<platform::file_map_t>(f);
+    header_cache.map = map_.get();
+    header_cache.mapped = f;
+}
+
+working_copy_map_t::~working_copy_map_t() {
+    if (!map_) return;
+    header_cache.map = nullptr;
+    header_cache.mapped = nullptr;
+}
 
 std::optional<std::string> header_field(int n, std::string_view name) {
     return header_value(n, name, false);

@@ -4,11 +4,16 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pelm {
+
+namespace platform {
+class file_map_t;
+}
 
 // Whether a line (or the first piece of a long one) ends a message's header block: nothing
 // but blanks and tabs before its CR or LF. The loader, header_field and the copier all
@@ -24,6 +29,33 @@ std::optional<std::string> msg_get(int n, std::size_t len);
 // joined by ", ", folded lines joined by one blank, at most 510 bytes. None when the
 // message has no such header or its value is empty.
 std::optional<std::string> header_field(int n, std::string_view name);
+
+// While one lives, header_field and whole_header_field read the header block of one
+// message from the working copy once and answer further questions about the same message
+// from memory: a summary asks for several headers. Nothing may change the working copy
+// while one lives.
+class header_block_scope_t {
+public:
+    header_block_scope_t();
+    ~header_block_scope_t();
+    header_block_scope_t(const header_block_scope_t&) = delete;
+    header_block_scope_t& operator=(const header_block_scope_t&) = delete;
+};
+
+// While one lives (and a header_block_scope_t too), header blocks of a folder of more than
+// 2,000 messages are read from a mapping of the working copy made once, instead of one
+// read each: a listing of many summaries.
+// Nothing may change the working copy while one lives.
+class working_copy_map_t {
+public:
+    working_copy_map_t();
+    ~working_copy_map_t();
+    working_copy_map_t(const working_copy_map_t&) = delete;
+    working_copy_map_t& operator=(const working_copy_map_t&) = delete;
+
+private:
+    std::unique_ptr<platform::file_map_t> map_;
+};
 
 // header_field without the length limit: the whole value, every piece of an overlong
 // line included (for replies, which must not cut an address).

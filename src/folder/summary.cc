@@ -271,6 +271,8 @@ void put_escape(line_t& line, std::string_view fmt, std::size_t* i) {
 }  // namespace
 
 std::string format_hdr(int n, std::string_view fmt, int summary_mode) {
+    // A summary reads several headers of the one message.
+    header_block_scope_t one_block;
     summary_fields_t s = gather(n, summary_mode);
     line_t line;
     line.put(fixed_prefix(n));

@@ -34,6 +34,7 @@ struct console_state_t {
     volatile std::sig_atomic_t resized = 1;  // the window must be asked for its size
     volatile std::sig_atomic_t resize_seen = 0;  // a resize not yet reported as a key
     window_t window{};             // its size when last asked; rows 0: no terminal
+    int stdout_tty = -1;           // whether descriptor 1 is a terminal, once asked
     std::string unread;            // bytes read after an ESC that were no sequence
 };
 
@@ -308,10 +309,14 @@ bool is_editing_scan_code(int code) {
 
 std::optional<window_t> window_size() {
     console_state_t& cs = console_state;
-    if (cs.resized) {
+    // The program never moves descriptor 1: output that is no terminal stays none, and
+    // a listing need not ask again for every line.
+    if (cs.stdout_tty < 0) cs.stdout_tty = isatty(STDOUT_FILENO) == 1;
+    if (cs.resized && cs.stdout_tty == 0) cs.window = {};
+    if (cs.resized && cs.stdout_tty == 1) {
         cs.resized = 0;
         winsize ws{};
-        if (isatty(STDOUT_FILENO) == 1 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 &&
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 &&
             ws.ws_row > 0 && ws.ws_col > 0)
             cs.window = {ws.ws_row, ws.ws_col};
         else

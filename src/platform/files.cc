@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,6 +285,48 @@ file_t make_temp(std::string& templ, int suffix_len, const char* mode) {
     // goes back to the same place.
     templ.replace(templ.size() - tail, TEMP_X_COUNT, host, host.size() - tail, TEMP_X_COUNT);
     return stream_on_new_file(fd, host, mode);
+}
+
+file_map_t::file_map_t(std::FILE* f) {
+    struct stat st;
+    if (!f || ::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    fd_ = ::fileno(f);
+    file_size_ = st.st_size;
+}
+
+file_map_t::~file_map_t() { unmap(); }
+
+void file_map_t::unmap() {
+    if (data_) ::munmap(const_cast<char*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
+std::optional<std::string_view> file_map_t::bytes(std::int64_t offset, std::size_t len) {
+    // A window this large costs few mappings on a listing, and holds little memory.
+    constexpr std::int64_t WINDOW = 4 << 20;
+    if (fd_ < 0 || offset < 0 || offset >= file_size_) return std::nullopt;
+    std::int64_t want = std::min(static_cast<std::int64_t>(len), file_size_ - offset);
+    if (!data_ || offset < start_ || offset + want > start_ + static_cast<std::int64_t>(size_)) {
+        unmap();
+        const std::int64_t page = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
+        std::int64_t from = offset - offset % page;
+        std::int64_t size = std::min(std::max(WINDOW, offset + want - from), file_size_ - from);
+        void* p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd_,
+                         static_cast<off_t>(from));
+        if (p == MAP_FAILED) return std::nullopt;
+        data_ = static_cast<const char*>(p);
+        start_ = from;
+        size_ = static_cast<std::size_t>(size);
+    }
+    return std::string_view(data_ + (offset - start_), static_cast<std::size_t>(want));
+}
+
+long long read_at(std::FILE* f, std::int64_t offset, char* buf, std::size_t len) {
+    for (;;) {
+        ssize_t n = ::pread(::fileno(f), buf, len, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR) return n;
+    }
 }
 
 bool read_line(std::FILE* f, std::string& line, std::size_t max) {

@@ -103,6 +103,34 @@ file_t create_exclusive(std::string_view path, const char* mode);
 // errno EINVAL when the template has no six X characters there (templ unchanged).
 file_t make_temp(std::string& templ, int suffix_len, const char* mode);
 
+// pread(): up to len bytes of the stream's file at offset, without moving the stream or
+// touching its buffer (a stream only read sees the same bytes). The count read, 0 at the
+// end, -1 with errno on failure.
+long long read_at(std::FILE* f, std::int64_t offset, char* buf, std::size_t len);
+
+// A read-only view of the file a stream reads through a window of it mapped into memory,
+// moved along as other parts are asked for: the memory it holds stays one window, however
+// large the file. Only for a file no other program shortens while it is mapped (the
+// working copy): the bytes of a mapping cut short cannot be read.
+class file_map_t {
+public:
+    explicit file_map_t(std::FILE* f);
+    ~file_map_t();
+    file_map_t(const file_map_t&) = delete;
+    file_map_t& operator=(const file_map_t&) = delete;
+    // The bytes [offset, offset + len) of the file, cut at its end as it was when mapped;
+    // none when they cannot be mapped (then the caller reads them).
+    std::optional<std::string_view> bytes(std::int64_t offset, std::size_t len);
+
+private:
+    void unmap();
+    int fd_ = -1;
+    std::int64_t file_size_ = 0;
+    const char* data_ = nullptr;  // the window
+    std::int64_t start_ = 0;      // its offset in the file
+    std::size_t size_ = 0;
+};
+
 // Reads one line of at most max bytes (the line end included when it fits) into line;
 // false at end of file with nothing read. Bytes are kept as they are, NUL included.
 // A longer line comes in pieces of max bytes. On a read error the bytes read so far are

@@ -5,6 +5,7 @@
 //   platform/paths.h    program (DOS-style) paths to host paths, sh quoting, the current drive
 //   platform/console.h  terminal test, raw and cooked modes, read_key, Ctrl-Z
 //   platform/files.h    file status and operations, the RAII file, temp names
+//   platform/file_copy.h  a file copied on a thread of its own (the working copy)
 //   platform/dirs.h     directory listing, getcwd, chdir
 //   platform/host.h     the host's defaults: the user's account, temp dir, spool, shell
 //   platform/process.h  process number, starting programs, the command interpreter
@@ -21,6 +22,7 @@
 #include "platform/console.h"
 #include "platform/dirs.h"
 #include "platform/environ.h"
+#include "platform/file_copy.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/locale.h"

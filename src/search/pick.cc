@@ -295,10 +295,15 @@ int search(int limit, const pick_call_t& call, const msg_list_t& input, msg_list
         return -1;
     }
     int found = 0;
+    // A header of every message: the header blocks come from one mapping of the working
+    // copy, each read once.
+    std::optional<working_copy_map_t> map;
+    if (call.field != 0 && !call.when) map.emplace();
     for (int n = 0; n < folder_state.msg_cnt() && limit != 0; ++n) {
         if (!input.test(index(n))) continue;
         // A long search stays interruptible between messages.
         platform::poll();
+        header_block_scope_t one_block;
         bool hit = call.when ? date_found(n, *call.when) : text_found(n, call, re);
         if (!hit) continue;
         result->set(index(n));

@@ -46,6 +46,13 @@ private:
     std::function<std::string(int)> read_;
 };
 
+// A text key as the summaries show it: under a locale with a character set, encoded
+// words decoded. Only a value holding "=?" or 8-bit bytes is decoded, so a plain folder
+// sorts at the speed of its bytes; under the C locale the stored bytes are the key.
+std::string shown_key(int n, std::string value) {
+    return shown_header_text(n, std::move(value));
+}
+
 bool interrupted() {
     note_interrupt();
     return (core_state.glob_flags & WAS_INTR) != 0;
@@ -53,17 +60,28 @@ bool interrupted() {
 
 // Sorts the records first .. first + count - 1. False when an interrupt stopped it.
 bool sort_range(int first, int count, const sort_spec_t& spec) {
-    key_cache_t authors(first, count, [](int n) { return reply_to(n, false); });
-    key_cache_t subjects(first, count,
-                         [](int n) { return subject_key(header_field(n, "subject")); });
-    key_cache_t raw_subjects(first, count,
-                             [](int n) { return header_field(n, "subject").value_or(""); });
+    key_cache_t authors(first, count, [](int n) { return shown_key(n, reply_to(n, false)); });
+    key_cache_t subjects(first, count, [](int n) {
+        std::optional<std::string> subject = header_field(n, "subject");
+        if (subject) subject = shown_key(n, std::move(*subject));
+        return subject_key(subject);
+    });
+    key_cache_t raw_subjects(first, count, [](int n) {
+        return shown_key(n, header_field(n, "subject").value_or(""));
+    });
     sort_source_t source;
     source.flags = [](int n) { return folder_state.msg[index(n)].m_flags; };
-    source.date = [](int n) {
-        const message_t& m = folder_state.msg[index(n)];
-        return date_seconds((core_state.glob_flags & DATE_RECV) ? m.m_date_recv : m.m_date_sent);
-    };
+    // Each date is read from its text once: a sort compares every message many times.
+    std::vector<long long> dates;
+    if (spec.sort_keys.find('d') != std::string::npos) {
+        const bool received = (core_state.glob_flags & DATE_RECV) != 0;
+        dates.reserve(index(count));
+        for (int n = first; n < first + count; ++n) {
+            const message_t& m = folder_state.msg[index(n)];
+            dates.push_back(date_seconds(received ? m.m_date_recv : m.m_date_sent));
+        }
+    }
+    source.date = [&](int n) { return dates[index(n - first)]; };
     source.size = [](int n) { return static_cast<long long>(folder_state.msg[index(n)].m_size); };
     source.author = [&](int n) { return authors(n); };
     source.subject = [&](int n) { return subjects(n); };

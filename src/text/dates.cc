@@ -85,12 +85,19 @@ __attribute__((format(printf, 1, 2))) std::string text_printf(const char* fmt, .
     va_start(ap, fmt);
     std::va_list again;
     va_copy(again, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    // Most texts are short: one formatting into a small buffer, a second only when longer.
+    std::string out(64, '\0');
+    int n = std::vsnprintf(out.data(), out.size() + 1, fmt, ap);
     va_end(ap);
-    std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0)
+    if (n < 0)
+        n = 0;
+    std::size_t len = static_cast<std::size_t>(n);
+    if (len > out.size()) {
+        out.assign(len, '\0');
         std::vsnprintf(out.data(), out.size() + 1, fmt, again);
+    }
     va_end(again);
+    out.resize(len);
     return out;
 }
 
@@ -121,9 +128,116 @@ struct scan_fields_t {
 // The numeric year-month-day form, the one that gives the month as a number.
 constexpr int year_month_day_form = 14;
 
+// The three forms nearly every message carries, read without sscanf: "3 Jan 1990
+// 10:00:00 PST" (form 1), "Wed, 3 Jan 1990 10:00:00 PST" (form 2) and the separator's
+// "Wed Jan  3 10:00:00 1990" (form 3). Only text whose every part is plainly of its form
+// is taken (small plain numbers, a month word of letters, seconds given), so that the
+// fields and the winning form are exactly what the patterns below would give; anything
+// else returns 0 and goes to them.
+class common_form_t {
+public:
+    explicit common_form_t(std::string_view s) : s_(s) {}
+
+    int match(scan_fields_t& f) {
+        skip_space();
+        if (at_ >= s_.size())
+            return 0;
+        if (is_digit(s_[at_])) {
+            // Form 1: day, month word, year, time, zone.
+            return number(1, 2, &f.day) && f.day != 0 && word(f) && number(1, 4, &f.year) &&
+                           clock(f) && zone(f)
+                       ? 1
+                       : 0;
+        }
+        // The first word must start with a letter: then the first pattern's number fails
+        // at once, assigning nothing.
+        if (!is_letter(s_[at_]))
+            return 0;
+        while (at_ < s_.size() && !is_space(s_[at_]))
+            ++at_;
+        skip_space();
+        if (at_ < s_.size() && is_digit(s_[at_])) {
+            return number(1, 2, &f.day) && f.day != 0 && word(f) && number(1, 4, &f.year) &&
+                           clock(f) && zone(f)
+                       ? 2
+                       : 0;
+        }
+        // Form 3 (the second pattern's number failed on the month word, assigning nothing).
+        return word(f) && number(1, 2, &f.day) && clock(f) && number(1, 4, &f.year) && zone(f)
+                   ? 3
+                   : 0;
+    }
+
+private:
+    static bool is_space(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+    static bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    void skip_space() {
+        while (at_ < s_.size() && is_space(s_[at_]))
+            ++at_;
+    }
+    // After blanks: min to max digits, ended by anything but a digit.
+    bool number(std::size_t min, std::size_t max, int* out) {
+        skip_space();
+        return digits(min, max, out);
+    }
+    bool digits(std::size_t min, std::size_t max, int* out) {
+        std::size_t b = at_;
+        int v = 0;
+        while (at_ < s_.size() && is_digit(s_[at_]) && at_ - b < max)
+            v = v * 10 + (s_[at_++] - '0');
+        if (at_ - b < min || (at_ < s_.size() && is_digit(s_[at_])))
+            return false;
+        *out = v;
+        return true;
+    }
+    // After blanks: a month word of letters only, ended by a blank.
+    bool word(scan_fields_t& f) {
+        skip_space();
+        std::size_t b = at_;
+        while (at_ < s_.size() && is_letter(s_[at_]))
+            ++at_;
+        std::size_t n = at_ - b;
+        if (n == 0 || n > word_max || at_ >= s_.size() || !is_space(s_[at_]))
+            return false;
+        f.word.assign(word_max + 1, '\0');
+        f.word.replace(0, n, s_.substr(b, n));
+        return true;
+    }
+    // After blanks: hours:minutes:seconds, the seconds ended by a blank or the end.
+    bool clock(scan_fields_t& f) {
+        int seconds = 0;
+        if (!number(1, 2, &f.hour) || at_ >= s_.size() || s_[at_] != ':')
+            return false;
+        ++at_;
+        if (!digits(1, 2, &f.minute) || at_ >= s_.size() || s_[at_] != ':')
+            return false;
+        ++at_;
+        return digits(1, 2, &seconds) && (at_ >= s_.size() || is_space(s_[at_]));
+    }
+    // What the patterns' "%7s" takes: up to seven characters of the next word, if any.
+    bool zone(scan_fields_t& f) {
+        skip_space();
+        std::size_t b = at_;
+        while (at_ < s_.size() && !is_space(s_[at_]) && at_ - b < zone_max)
+            ++at_;
+        f.zone.assign(zone_max + 1, '\0');
+        f.zone.replace(0, at_ - b, s_.substr(b, at_ - b));
+        return true;
+    }
+
+    std::string_view s_;
+    std::size_t at_ = 0;
+};
+
 // Tries the accepted forms, numbered 1 to 15 in the order they are tried; returns the
 // number of the one that wins, or 0.
 int match_pattern(const char* s, scan_fields_t& f) {
+    if (int form = common_form_t(s).match(f))
+        return form;
+    f = scan_fields_t();
     char* w = f.word.data();
     char* z = f.zone.data();
     char* g = f.digits.data();
@@ -308,11 +422,35 @@ date_parts_t unknown_parts(std::string zone, std::string weekday) {
     return p;
 }
 
+// A number of 0-99 in two columns: "%02d" with zero, else "%2.d" (blank-padded, and
+// blanks alone for 0). A summary formats several per line; printf is slow for this.
+void put_two(std::string& out, int v, bool zero) {
+    if (v < 0 || v > 99) {
+        out += zero ? text_printf("%02d", v) : text_printf("%2.d", v);
+        return;
+    }
+    out += v >= 10 ? static_cast<char>('0' + v / 10) : zero ? '0' : ' ';
+    out += v == 0 && !zero ? ' ' : static_cast<char>('0' + v % 10);
+}
+
 std::string clock_time(const std::tm& tm, std::uint32_t flags) {
-    if (flags & MIL_TIME)
-        return text_printf("%2d:%02d", tm.tm_hour, tm.tm_min);
-    return text_printf("%2.d:%02d%cm", hour12(tm.tm_hour), tm.tm_min,
-                       tm.tm_hour < 12 ? 'a' : 'p');
+    std::string out;
+    if (flags & MIL_TIME) {
+        if (tm.tm_hour < 0 || tm.tm_hour > 99)
+            return text_printf("%2d:%02d", tm.tm_hour, tm.tm_min);
+        // "%2d" shows 0 as " 0".
+        out += tm.tm_hour >= 10 ? static_cast<char>('0' + tm.tm_hour / 10) : ' ';
+        out += static_cast<char>('0' + tm.tm_hour % 10);
+    } else {
+        put_two(out, hour12(tm.tm_hour), false);
+    }
+    out += ':';
+    put_two(out, tm.tm_min, true);
+    if (!(flags & MIL_TIME)) {
+        out += tm.tm_hour < 12 ? 'a' : 'p';
+        out += 'm';
+    }
+    return out;
 }
 
 // The piece of one format_time letter; none for a character that is not one.
@@ -377,6 +515,14 @@ std::optional<std::string> parse_date(std::string_view text, std::uint32_t flags
 std::int32_t getzoff(std::string_view zone) {
     if (zone.empty())
         return 0;
+    // The common numeric form, read as the pattern below reads it.
+    auto digit = [&](std::size_t i) { return zone[i] >= '0' && zone[i] <= '9'; };
+    if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-') && digit(1) && digit(2) &&
+        digit(3) && digit(4)) {
+        std::int32_t off = ((zone[1] - '0') * 10 + (zone[2] - '0')) * 3600 +
+                           ((zone[3] - '0') * 10 + (zone[4] - '0')) * 60;
+        return zone[0] == '-' ? -off : off;
+    }
     std::string s(zone);
     std::string sign(2, '\0');
     int hh = 0;
@@ -452,13 +598,16 @@ date_parts_t date_to_string(std::string_view date, std::uint32_t flags) {
         return unknown_parts(v->zone, v->weekday);
     std::tm tm = platform::gm_time(static_cast<std::time_t>(t));
     date_parts_t p;
-    p.year = number(tm.tm_year + 1900L);
-    p.day = number(tm.tm_mday);
+    p.year = std::to_string(tm.tm_year + 1900L);
+    p.day = std::to_string(tm.tm_mday);
     p.month = std::string(month_names[tm.tm_mon]);
     p.weekday = v->weekday;
     p.zone = v->zone;
     p.time = clock_time(tm, flags);
-    p.whole = text_printf("%s %2.d, ", p.month.c_str(), tm.tm_mday) + p.time;
+    p.whole = p.month + ' ';
+    put_two(p.whole, tm.tm_mday, false);
+    p.whole += ", ";
+    p.whole += p.time;
     return p;
 }
 

@@ -13,6 +13,7 @@
 //   text/glob          shell-style pattern matching
 //   text/header_text   encoded words and raw 8-bit header text as shown
 //   text/key_notation  backslash notation for keys and key-map texts
+//   text/line_ends.h   line ends found in blocks of bytes (lf_mask64, count_lf)
 //   text/mime_body     a message's body as shown: decoded parts, attachment lines
 //   text/mime_module   the module holding what needs the MIME library, loaded when
 //                      a text first needs it (charset, header_text, mime_body, cells)
@@ -29,6 +30,7 @@
 #include "text/glob.h"
 #include "text/header_text.h"
 #include "text/key_notation.h"
+#include "text/line_ends.h"
 #include "text/mime_body.h"
 #include "text/msg_list.h"
 #include "text/tokenizer.h"

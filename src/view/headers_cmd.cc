@@ -34,7 +34,10 @@ bool interrupted() {
 // screen asks, so it is not paged. Nothing is printed while the output feeds a pipe.
 class listing_t {
 public:
-    listing_t() : shown_(!(core_state.glob_flags & DO_PIPE)) {}
+    listing_t() : shown_(!(core_state.glob_flags & DO_PIPE)) {
+        // Many summaries: their header blocks come from one mapping of the working copy.
+        if (shown_) map_.emplace();
+    }
     listing_t(const listing_t&) = delete;
     listing_t& operator=(const listing_t&) = delete;
 
@@ -44,6 +47,7 @@ public:
 
 private:
     bool shown_;
+    std::optional<working_copy_map_t> map_;
 };
 
 // ---- Flag selections ----

@@ -4,7 +4,8 @@ that holds CR LF messages, a 100 KB line, lines of 511 and 512 bytes, NUL bytes,
 and ">From " lines, and quitting, every other message is exactly as it was, except that
 its old Status lines are gone and one fresh Status line stands before the line that ends
 its header, which is written as LF, and that text without a final line end gets one (else
-a message written after it would run on in it).
+a message written after it would run on in it). The same holds for a folder large
+enough to be copied into the working copy in the background.
 
 Usage: test_byte_safety.py --pelm BIN --lib DIR [--case NAME]
 """
@@ -70,16 +71,24 @@ def written_back(message, letters):
     return b"".join(out)
 
 
-def delete_one_and_quit(pelm, lib):
+# A first message of about 600 KB: a folder this large is copied into the working copy
+# by the background copy, not by the loader's own writes.
+LARGE = [(msg([b"From big Wed May  2 12:29:00 1990", b"Subject: large", b""] +
+              [b"filler line %d with a NUL \0 and a CR \r" % i for i in range(15000)]),
+          b"O")] + FOLDER
+
+
+def delete_one_and_quit(pelm, lib, folder=FOLDER, number=2):
     box = mc.Sandbox(lib)
     try:
         f1 = os.path.join(box.home, "f1")
         with open(f1, "wb") as f:
-            f.write(b"".join(m for m, _ in FOLDER))
-        proc = mc.run(box, pelm, ["-i", "-n!", "-S", "-N", "-f", f1], b"d 2\nq\n")
+            f.write(b"".join(m for m, _ in folder))
+        proc = mc.run(box, pelm, ["-i", "-n!", "-S", "-N", "-f", f1], b"d %d\nq\n" % number)
         mc.expect(proc.returncode == 0, "exit status %d" % proc.returncode, proc)
-        mc.expect(b": saved 4 messages\n" in proc.stdout, "not written back", proc)
-        want = b"".join(written_back(m, s) for m, s in FOLDER if s is not None)
+        mc.expect(b": saved %d messages\n" % (len(folder) - 1) in proc.stdout,
+                  "not written back", proc)
+        want = b"".join(written_back(m, s) for m, s in folder if s is not None)
         got = mc.read(f1)
         if got != want:
             at = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b),
@@ -91,5 +100,9 @@ def delete_one_and_quit(pelm, lib):
         box.remove()
 
 
+def large_folder_delete_one_and_quit(pelm, lib):
+    delete_one_and_quit(pelm, lib, LARGE, 3)
+
+
 if __name__ == "__main__":
-    mc.main([delete_one_and_quit])
+    mc.main([delete_one_and_quit, large_folder_delete_one_and_quit])

@@ -376,6 +376,29 @@ TEST_F(DateCorpus, EveryFormParsesOrIsRefusedAsTheFormsSay) {
         check_row(row);
 }
 
+// The three common forms are read by a quick path; at its edges (a field one digit too
+// long, no blank where one is looked for, a zone run into the time, a day of 0) the
+// text must come out as the general patterns read it.
+TEST_F(DateCorpus, TheQuickFormsEndWhereThePatternsWould) {
+    const corpus_row_t rows[] = {
+        {"Wed, 3 Jan 1990 10:00:00 PST", "631389600WedPST"},
+        {"3 Jan 1990 10:00:00 -0800", "631389600Wed-0800"},
+        {"Wed Jan  3 10:00:00 1990", "631389600WedPST"},
+        {"Wed Jan  3 10:00:00 1990 remote from x", "631360800Wedremote"},
+        {"Wed Jan  3 10:00:00 1990x", "631400400Wedx"},
+        {"Wed Jan 0 10:00:00 1990", "631130400SunPST"},
+        {"3 Jan 1990 100:00:00 PST", "631713600WedPST"},
+        {"3 Jan 1990 10: 00:00", "631389600WedPST"},
+        {"3 Jan 1990 10:00:00PST", "631389600WedPST"},
+        {"3 Jan 1990 10:00:000 PST", "631389600WedPST"},
+        {"3 Jan 01990 10:00:00", "631389600WedPST"},
+        {"3 Jan 1990 10:00:00 (PST extra)", "631360800Wed(PST"},
+        {"3 Jan 1990 10:00:00 +05300000", "631341000Wed+053000"},
+    };
+    for (const corpus_row_t& row : rows)
+        check_row(row);
+}
+
 TEST_F(DateCorpus, VeryLongTexts) {
     const std::string big(100000, 'x');
     const corpus_row_t rows[] = {

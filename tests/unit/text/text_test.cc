@@ -115,5 +115,29 @@ TEST_F(TextTest, Cells) {
     EXPECT_EQ(cut_to_bytes("a\xE6\x97\xA5", 4), 4u);
 }
 
+// Line ends in blocks: every position of a 64-byte block, NUL and CR beside LF, and
+// lengths around the block size that leave a tail.
+TEST(LineEnds, MasksAndCounts) {
+    for (int at = 0; at < 64; ++at) {
+        std::string block(64, 'x');
+        block[static_cast<std::size_t>(at)] = '\n';
+        block[static_cast<std::size_t>((at + 7) % 64)] = '\0';
+        if ((at + 7) % 64 == at) block[static_cast<std::size_t>(at)] = '\n';
+        EXPECT_EQ(lf_mask64(block.data()), std::uint64_t{1} << at) << at;
+    }
+    EXPECT_EQ(lf_mask64(std::string(64, '\n').data()), ~std::uint64_t{0});
+    EXPECT_EQ(lf_mask64(std::string(64, '\r').data()), 0u);
+    for (std::size_t len : {0u, 1u, 63u, 64u, 65u, 127u, 128u, 200u}) {
+        std::string text;
+        std::size_t want = 0;
+        for (std::size_t i = 0; i < len; ++i) {
+            bool lf = i % 3 == 0 || i % 64 == 63;
+            text += lf ? '\n' : i % 5 == 0 ? '\0' : 'a';
+            want += lf;
+        }
+        EXPECT_EQ(count_lf(text), want) << len;
+    }
+}
+
 }  // namespace
 }  // namespace pelm

@@ -1,0 +1,42 @@
+// Line ends found in blocks of bytes, 16 at a time where the processor allows, for the
+// loops that walk a large folder's text: a search per short line costs more than the
+// line. Pure and header-only, so that the loops keep them inline.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pelm {
+
+// Bit i set when p[i] is LF, for the 64 bytes at p (all of them must be readable).
+inline std::uint64_t lf_mask64(const char* p) {
+    std::uint64_t m = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int i = 0; i < 4; ++i) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        m |= static_cast<std::uint64_t>(bits) << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i)
+        if (p[i] == '\n') m |= std::uint64_t{1} << i;
+#endif
+    return m;
+}
+
+// How many LF bytes the text holds.
+inline std::size_t count_lf(std::string_view s) {
+    std::size_t n = 0, i = 0;
+    for (; i + 64 <= s.size(); i += 64)
+        n += static_cast<std::size_t>(__builtin_popcountll(lf_mask64(s.data() + i)));
+    for (; i < s.size(); ++i) n += s[i] == '\n';
+    return n;
+}
+
+}  // namespace pelm
