@@ -212,10 +212,35 @@ file_t open_stream(std::string_view path, const char* mode) {
     return open_own_stream(path, mode);
 }
 
+namespace {
+
+// The open(2) flags of a stdio mode.
+int stdio_open_flags(std::string_view mode) {
+    bool plus = mode.find('+') != std::string_view::npos;
+    int flags = plus ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
+    if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+    return flags;
+}
+
+}  // namespace
+
 file_t open_own_stream(std::string_view path, const char* mode) {
-    std::string m = mode;
-    m += 'e';  // close-on-exec
-    file_t f(std::fopen(host_path(path).c_str(), m.c_str()));
+    // Opened without waiting: a FIFO that nobody reads refuses at once (ENXIO) instead of
+    // holding the session in the open; the descriptor then blocks as usual for writing.
+    int fd = ::open(host_path(path).c_str(), stdio_open_flags(mode) | O_NONBLOCK | O_CLOEXEC,
+                    0666);
+    if (fd < 0) return {};
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    std::FILE* raw = ::fdopen(fd, mode);
+    if (!raw) {
+        int err = errno;
+        ::close(fd);
+        errno = err;
+        return {};
+    }
+    file_t f(raw);
     // A directory is never a file that opens, for reading either.
     struct stat st;
     if (f && ::fstat(::fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -87,6 +87,8 @@ def special_files_are_refused(pelm, lib):
         (b"source fifo", b"Can't open fifo: Not a regular file\n"),
         (b"source /dev/zero", b"Can't open /dev/zero: Not a regular file\n"),
         (b"copy 1 fifo", b"cannot save in \"fifo\": Not a regular file\n"),
+        # Writing into a FIFO that nobody reads is refused at once rather than waited on.
+        (b"write 1 fifo", b"cannot save in \"fifo\": No such device or address\n"),
         # The null device reads as an empty file.
         (b"source /dev/null", b"Msg 1 of 2: source /dev/null\nMsg 1 of 2: "),
         (b"save 2 /dev/null", b"Appended 1 msg to /dev/null\n"),
