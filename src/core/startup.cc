@@ -242,12 +242,12 @@ void pelm_main(int argc, char** argv) {
     }
     core_state.mailfile = core_state.option_record.folder;
     make_spool_absolute();
-    if (platform::stdin_is_tty()) {
-        platform::signals_install(&core_state.glob_flags, IGN_SIGS);
-        platform::set_poll_hook(check_signals);
-        // In echo mode (-e) the console keeps its own mode and echo throughout.
-        if (!(core_state.glob_flags & ECHO_FLAG)) platform::console_raw();
-    }
+    // Caught before any letter is written, redirected input too, so that a termination
+    // request while sending keeps the letter as a dead letter and leaves no temp file.
+    platform::signals_install(&core_state.glob_flags, IGN_SIGS);
+    platform::set_poll_hook(check_signals);
+    // In echo mode (-e) the console keeps its own mode and echo throughout.
+    if (platform::stdin_is_tty() && !(core_state.glob_flags & ECHO_FLAG)) platform::console_raw();
     if (core_state.glob_flags & IS_SENDING) send_from_command_line(words, first_address);
     core_state.glob_flags &= ~IS_SENDING;
     follow_window();

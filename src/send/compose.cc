@@ -210,10 +210,17 @@ int send_redirected() {
         sys_error("can't create " + letter_dir() + "/ed_pelm.tmp");
         return -1;
     }
-    std::string line;
-    while (platform::read_line(stdin, line, MAXLINELEN))
-        (void)std::fwrite(line.data(), 1, line.size(), send_state.letter_fp.get());
-    (void)std::fflush(send_state.letter_fp.get());
+    {
+        // A termination request while the letter comes in keeps what came as a dead letter.
+        flags_guard_t getting(IS_GETTING);
+        core_state.glob_flags |= IS_GETTING;
+        std::string line;
+        while (platform::read_line(stdin, line, MAXLINELEN))
+            (void)std::fwrite(line.data(), 1, line.size(), send_state.letter_fp.get());
+        (void)std::fflush(send_state.letter_fp.get());
+        // A signal also ends the reading: it is acted on here, before anything is sent.
+        check_signals();
+    }
     int result = send_letter();
     if (result < 0) {
         print("Message not sent!\n");

@@ -2,7 +2,8 @@
 """A termination request (SIGTERM, or SIGHUP from a terminal gone) that arrives while the folder is being rewritten waits
 until the rewrite is over: the folder is written back whole, the working copy removed, and
 the program then ends with status 15. One that arrives as the working copy is made is
-caught as well: the copy never stays behind.
+caught as well: the copy never stays behind. One that arrives while a letter comes in on
+standard input keeps what came as a dead letter and leaves no file of the letter behind.
 
 Usage: test_termination.py --pelm BIN --lib DIR [--case NAME]
 """
@@ -80,5 +81,46 @@ def termination_as_copy_is_made(pelm, lib):
         box.remove()
 
 
+def files_named(root, test):
+    return [os.path.join(d, f) for d, _, names in os.walk(root) for f in names if test(f)]
+
+
+def termination_while_a_letter_comes_in(pelm, lib):
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        box = mc.Sandbox(lib)
+        try:
+            proc = subprocess.Popen(mc.pelm_command(pelm, ["-s", "hi", "bob@example.org"], ()),
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, cwd=box.home,
+                                    env=mc.env_for(box, ()))
+            proc.stdin.write(b"line one\n")
+            proc.stdin.flush()
+            # The letter file is made before the first line is read; the rest of the
+            # letter never comes.
+            end = time.monotonic() + 60
+            while not files_named(box.root, lambda f: f == "ed_pelm.tmp"):
+                mc.expect(time.monotonic() < end, "no letter file made", None)
+                time.sleep(0.02)
+            time.sleep(0.3)
+            proc.send_signal(sig)
+            out, err = proc.communicate(timeout=60)
+            done = subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
+            name = signal.Signals(sig).name
+            mc.expect(proc.returncode == 15,
+                      "%s: exit status %d, not 15" % (name, proc.returncode), done)
+            dead = os.path.join(box.home, "dead.letter")
+            mc.expect(os.path.exists(dead) and b"\nline one\n" in open(dead, "rb").read(),
+                      name + ": the letter is not kept in dead.letter", done)
+            sent = os.path.join(box.root, "sent")
+            mc.expect(not (os.path.isdir(sent) and os.listdir(sent)),
+                      name + ": the unfinished letter was sent", done)
+            left = files_named(box.root, lambda f: f == "ed_pelm.tmp" or
+                               (f.startswith("p_") and f.endswith(".tmp")))
+            mc.expect(not left, "%s: files left behind: %s" % (name, left), done)
+        finally:
+            box.remove()
+
+
 if __name__ == "__main__":
-    mc.main([termination_during_update, termination_as_copy_is_made])
+    mc.main([termination_during_update, termination_as_copy_is_made,
+             termination_while_a_letter_comes_in])
