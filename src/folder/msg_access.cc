@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -108,9 +109,9 @@ public:
         for (;;) {
             std::size_t n = std::min(max, view_.size() - at_);
             const char* from = view_.data() + at_;
-            const void* nl = n == 0 ? nullptr : std::memchr(from, '\n', n);
-            if (nl || n == max || at_end_) {
-                if (nl) n = static_cast<std::size_t>(static_cast<const char*>(nl) - from) + 1;
+            const std::size_t nl = find_lf(at_, n);
+            if (nl != std::string_view::npos || n == max || at_end_) {
+                if (nl != std::string_view::npos) n = nl - at_ + 1;
                 if (n == 0) return false;
                 text.append(from, n);
                 at_ += n;
@@ -121,6 +122,23 @@ public:
     }
 
 private:
+    // The first LF in view_[from, from + n), or npos: header lines are short.
+    std::size_t find_lf(std::size_t from, std::size_t n) {
+        if (n == 0) return std::string_view::npos;
+        const std::size_t limit = from + n;
+        for (std::size_t c = from & ~std::size_t{63}; c < limit; c += 64) {
+            if (c + 64 > view_.size()) {
+                const std::size_t b = std::max(c, from);
+                const void* nl = std::memchr(view_.data() + b, '\n', limit - b);
+                if (!nl) return std::string_view::npos;
+                return static_cast<std::size_t>(static_cast<const char*>(nl) - view_.data());
+            }
+            std::uint64_t m = block_.in(view_.data(), c, from, limit);
+            if (m != 0) return c + static_cast<std::size_t>(__builtin_ctzll(m));
+        }
+        return std::string_view::npos;
+    }
+
     // Reads on from where the bytes read end: 1 KB first (most header blocks fit), then
     // as much again as was read, never past the message's end.
     void read_more() {
@@ -139,6 +157,7 @@ private:
                                           buf_.data() + old, static_cast<std::size_t>(step));
         buf_.resize(old + static_cast<std::size_t>(std::max(got, 0LL)));
         view_ = buf_;
+        block_.forget();
         if (got <= 0) at_end_ = true;
     }
 
@@ -150,6 +169,7 @@ private:
     std::string_view view_;  // the bytes pieces are taken from
     std::size_t at_ = 0;
     bool at_end_ = false;
+    lf_block_t block_;
 };
 
 // The header block of message n up to the line that ends it (judged on each line's first
