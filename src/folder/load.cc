@@ -190,13 +190,7 @@ public:
     bool find(std::size_t from, std::size_t limit, std::size_t* at) {
         for (std::size_t c = from & ~static_cast<std::size_t>(63); c < limit; c += 64) {
             if (c + 64 > buf_.size()) return false;
-            if (c != block_) {
-                block_ = c;
-                mask_ = lf_mask64(buf_.data() + c);
-            }
-            std::uint64_t m = mask_;
-            if (from > c) m &= ~std::uint64_t{0} << (from - c);
-            if (limit - c < 64) m &= (std::uint64_t{1} << (limit - c)) - 1;
+            std::uint64_t m = block_.in(buf_.data(), c, from, limit);
             if (m != 0) {
                 *at = c + static_cast<std::size_t>(__builtin_ctzll(m));
                 return *at < end_;
@@ -208,8 +202,7 @@ public:
 private:
     const std::vector<char>& buf_;
     const std::size_t end_;
-    std::size_t block_ = static_cast<std::size_t>(-1);
-    std::uint64_t mask_ = 0;
+    lf_block_t block_;
 };
 
 // The folder as pieces of at most one line. A piece that does not begin a line is the

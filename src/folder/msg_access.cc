@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -70,17 +71,19 @@ std::optional<std::string> msg_get(int n, std::size_t len) {
 
 namespace {
 
-// A message's header block: its bytes as read, and where each line lies in them.
+// A message's header block: its bytes, and where each line lies in them.
 struct header_block_t {
     struct line_t {
         std::size_t at = 0;     // where it begins in text
         std::size_t size = 0;   // the whole line
         std::size_t first = 0;  // its first piece (at most one line's length)
     };
-    std::string text;
+    std::string text;        // the bytes when read, not mapped
+    std::string_view bytes;  // text, or the mapping of the working copy
     std::vector<line_t> lines;
     void clear() {
         text.clear();
+        bytes = {};
         lines.clear();
     }
 };
@@ -97,30 +100,56 @@ public:
     block_source_t(std::FILE* f, std::int64_t offset, std::int64_t size, std::string_view head)
         : f_(f), offset_(offset), size_(size), positioned_(false), view_(head),
           at_end_(static_cast<std::int64_t>(head.size()) >= size) {}
-    // Appends one piece (up to max bytes, through the first LF) to text; false at the end.
-    bool piece(std::string& text, std::size_t max) {
+    // One piece (up to max bytes, through the first LF); none at the end. Read from the
+    // stream, it is appended to text; otherwise it stays where it lies, after the pieces
+    // before it (taken() gives them all). Valid until the next call.
+    std::optional<std::string_view> piece(std::string& text, std::size_t max) {
         if (positioned_) {
-            if (!platform::read_line(f_, piece_, max)) return false;
+            if (!platform::read_line(f_, piece_, max)) return std::nullopt;
             text += piece_;
-            return true;
+            return std::string_view(piece_);
         }
         // More is read only when the piece does not end within what was read.
         for (;;) {
             std::size_t n = std::min(max, view_.size() - at_);
             const char* from = view_.data() + at_;
-            const void* nl = n == 0 ? nullptr : std::memchr(from, '\n', n);
-            if (nl || n == max || at_end_) {
-                if (nl) n = static_cast<std::size_t>(static_cast<const char*>(nl) - from) + 1;
-                if (n == 0) return false;
-                text.append(from, n);
+            const std::size_t nl = find_lf(at_, n);
+            if (nl != std::string_view::npos || n == max || at_end_) {
+                if (nl != std::string_view::npos) n = nl - at_ + 1;
+                if (n == 0) return std::nullopt;
                 at_ += n;
-                return true;
+                return std::string_view(from, n);
             }
             read_more();
         }
     }
+    // Every piece taken, in one run: the stream's in text; the bytes read (moved into own)
+    // or mapped otherwise.
+    std::string_view taken(const std::string& text, std::string& own) {
+        if (positioned_) return text;
+        if (buf_.empty()) return view_.substr(0, at_);
+        own = std::move(buf_);
+        return std::string_view(own).substr(0, at_);
+    }
 
 private:
+    // The first LF in view_[from, from + n), or npos: header lines are short.
+    std::size_t find_lf(std::size_t from, std::size_t n) {
+        if (n == 0) return std::string_view::npos;
+        const std::size_t limit = from + n;
+        for (std::size_t c = from & ~std::size_t{63}; c < limit; c += 64) {
+            if (c + 64 > view_.size()) {
+                const std::size_t b = std::max(c, from);
+                const void* nl = std::memchr(view_.data() + b, '\n', limit - b);
+                if (!nl) return std::string_view::npos;
+                return static_cast<std::size_t>(static_cast<const char*>(nl) - view_.data());
+            }
+            std::uint64_t m = block_.in(view_.data(), c, from, limit);
+            if (m != 0) return c + static_cast<std::size_t>(__builtin_ctzll(m));
+        }
+        return std::string_view::npos;
+    }
+
     // Reads on from where the bytes read end: 1 KB first (most header blocks fit), then
     // as much again as was read, never past the message's end.
     void read_more() {
@@ -139,6 +168,7 @@ private:
                                           buf_.data() + old, static_cast<std::size_t>(step));
         buf_.resize(old + static_cast<std::size_t>(std::max(got, 0LL)));
         view_ = buf_;
+        block_.forget();
         if (got <= 0) at_end_ = true;
     }
 
@@ -150,6 +180,7 @@ private:
     std::string_view view_;  // the bytes pieces are taken from
     std::size_t at_ = 0;
     bool at_end_ = false;
+    lf_block_t block_;
 };
 
 // The header block of message n up to the line that ends it (judged on each line's first
@@ -173,24 +204,35 @@ bool read_header_block(int n, bool seek, header_block_t& block,
     }();
     // A message that ends without a body must not lend its reader the next one's headers.
     std::int64_t left = m.m_size;
-    std::string& text = block.text;
+    std::string text;  // what the stream gave
+    std::size_t size = 0;
     while (left > 0) {
         std::size_t max = static_cast<std::size_t>(std::min<std::int64_t>(left, MAXLINELEN));
         header_block_t::line_t l;
-        l.at = text.size();
-        if (!source.piece(text, max)) break;
-        l.first = text.size() - l.at;
+        l.at = size;
+        auto first = source.piece(text, max);
+        if (!first) break;
+        l.first = first->size();
+        size += l.first;
         left -= static_cast<std::int64_t>(l.first);
+        const bool ends = ends_header(*first);
         // The tail of an overlong line is part of that line, never a header of its own.
-        while (text.back() != '\n' && left > 0) {
+        for (char last = first->back(); last != '\n' && left > 0;) {
             max = static_cast<std::size_t>(std::min<std::int64_t>(left, MAXLINELEN));
-            std::size_t before = text.size();
-            if (!source.piece(text, max)) break;
-            left -= static_cast<std::int64_t>(text.size() - before);
+            auto more = source.piece(text, max);
+            if (!more) break;
+            last = more->back();
+            size += more->size();
+            left -= static_cast<std::int64_t>(more->size());
         }
-        l.size = text.size() - l.at;
+        l.size = size - l.at;
         block.lines.push_back(l);
-        if (ends_header(std::string_view(text).substr(l.at, l.first))) break;
+        if (ends) break;
+    }
+    block.bytes = source.taken(text, block.text);
+    if (block.bytes.data() == text.data()) {
+        block.text = std::move(text);
+        block.bytes = block.text;
     }
     return true;
 }
@@ -230,7 +272,7 @@ std::optional<std::string> header_value(int n, std::string_view name, bool whole
     const std::size_t limit = whole ? std::string::npos : MAXLINELEN;
     std::string result;
     bool taking = false;
-    const std::string_view text = block->text;
+    const std::string_view text = block->bytes;
     for (const header_block_t::line_t& l : block->lines) {
         std::string_view line = text.substr(l.at, whole ? l.size : l.first);
         if (ends_header(line)) break;
@@ -279,6 +321,9 @@ working_copy_map_t::~working_copy_map_t() {
     if (!map_) return;
     header_cache.map = nullptr;
     header_cache.mapped = nullptr;
+    // A block kept from the mapping must not outlive it.
+    header_cache.n = -1;
+    header_cache.block.clear();
 }
 
 std::optional<std::string> header_field(int n, std::string_view name) {

@@ -527,7 +527,9 @@ std::int32_t getzoff(std::string_view zone) {
     std::string sign(2, '\0');
     int hh = 0;
     int mm = 0;
-    if (std::sscanf(s.c_str(), "%1[-+]%2d%2d", sign.data(), &hh, &mm) == 3) {
+    // The pattern needs a sign first: a zone name (the common "GMT", "EST") skips the scan.
+    if ((zone[0] == '+' || zone[0] == '-') &&
+        std::sscanf(s.c_str(), "%1[-+]%2d%2d", sign.data(), &hh, &mm) == 3) {
         std::int32_t off = hh * 3600 + mm * 60;
         return sign[0] == '-' ? -off : off;
     }

@@ -30,6 +30,30 @@ inline std::uint64_t lf_mask64(const char* p) {
     return m;
 }
 
+// The LF positions of one block of 64 bytes in a buffer, kept while the lines in it are
+// taken, so that short lines cost a few instructions each instead of a library call.
+class lf_block_t {
+public:
+    // The LF bits (bit i for base[c + i]) of the 64 bytes at base + c, all readable, that
+    // lie in [from, limit); c < limit.
+    std::uint64_t in(const char* base, std::size_t c, std::size_t from, std::size_t limit) {
+        if (c != block_) {
+            block_ = c;
+            mask_ = lf_mask64(base + c);
+        }
+        std::uint64_t m = mask_;
+        if (from > c) m &= ~std::uint64_t{0} << (from - c);
+        if (limit - c < 64) m &= (std::uint64_t{1} << (limit - c)) - 1;
+        return m;
+    }
+    // The buffer's bytes changed: blocks are read afresh.
+    void forget() { block_ = static_cast<std::size_t>(-1); }
+
+private:
+    std::size_t block_ = static_cast<std::size_t>(-1);
+    std::uint64_t mask_ = 0;
+};
+
 // How many LF bytes the text holds.
 inline std::size_t count_lf(std::string_view s) {
     std::size_t n = 0, i = 0;

@@ -589,6 +589,42 @@ TEST_F(Load, HeaderValues) {
     EXPECT_EQ(header_field(2, "subject"), "merged");
 }
 
+// A listing of a large folder reads header blocks from a mapping of the working copy; what
+// it finds must be what the stream gives, wherever a line starts or ends among the blocks
+// of bytes the line ends are looked for in, up to the end of the file.
+TEST_F(Load, MappedHeaderValuesMatchTheStream) {
+    folder_state.msg_limit = NO_MSG_LIMIT;
+    std::string text;
+    for (int i = 0; i < 2001; ++i) text += message("Subject: filler\n", "x\n");
+    const int first = 2001;
+    for (std::size_t pad = 0; pad < 140; ++pad)
+        text += message("X-Pad: " + std::string(pad, 'p') + "\nSubject: s" + std::to_string(pad) +
+                            "\r\nTo: a" + std::string(1, '\0') + "b\n  folded\n",
+                        "Subject: body\n");
+    text += message("X-Long: " + std::string(70000, 'l') + "\nSubject: after long\n", "b\n");
+    text += message("Subject: " + std::string(600, 's') + "\nTo: t\n", "b\n");
+    text += std::string(sep) + "Subject: at the end";
+    ASSERT_EQ(load(text), load_t::loaded);
+    const int count = folder_state.msg_cnt();
+    ASSERT_EQ(count, first + 143);
+    std::vector<std::optional<std::string>> plain;
+    for (int n = first; n < count; ++n)
+        for (const char* name : {"subject", "to", "x-long"}) plain.push_back(header_field(n, name));
+    EXPECT_EQ(plain[0], "s0");
+    EXPECT_EQ(plain[1], std::string("a\0b", 3) + " folded");
+    EXPECT_EQ(plain[140 * 3], "after long");
+    EXPECT_EQ(plain[142 * 3], "at the end");
+    std::size_t k = 0;
+    working_copy_map_t map;
+    for (int n = first; n < count; ++n) {
+        header_block_scope_t scope;
+        for (const char* name : {"subject", "to", "x-long"}) {
+            SCOPED_TRACE(std::to_string(n) + " " + name);
+            EXPECT_EQ(header_field(n, name), plain[k++]);
+        }
+    }
+}
+
 TEST_F(Load, HeaderValueStaysBelowOneLine) {
     std::string headers;
     for (int i = 0; i < 30; ++i) headers += "To: " + std::string(30, static_cast<char>('a' + i % 26)) + "\n";
