@@ -42,9 +42,11 @@ char state_letter(std::uint32_t f) {
 }
 
 std::string fixed_prefix(int n) {
-    // The number right-aligned in four columns, then a blank.
+    // The number right-aligned in four columns, then a blank; a folder of 10,000 messages
+    // or more widens the column to its largest number, so that the columns stay aligned.
     std::string out = std::to_string(n + 1);
-    if (out.size() < 4) out.insert(0, 4 - out.size(), ' ');
+    const std::size_t width = std::max<std::size_t>(4, std::to_string(folder_state.msg_cnt()).size());
+    if (out.size() < width) out.insert(0, width - out.size(), ' ');
     out += ' ';
     std::uint32_t f = folder_state.msg[n].m_flags;
     out += n == folder_state.current_msg ? '>' : ' ';
