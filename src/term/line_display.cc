@@ -89,15 +89,8 @@ void echo(std::string_view text) {
     flush_output();
 }
 
-std::size_t text_columns(std::string_view line_text) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < line_text.size();) {
-        glyph_t g = line_glyph(line_text, i);
-        n += g.cells;
-        i += g.bytes;
-    }
-    return n;
-}
+// Width 0: a line that never wraps.
+std::size_t text_columns(std::string_view line_text) { return columns_after(0, line_text, 0); }
 
 std::size_t columns_after(std::size_t column, std::string_view line_text, std::size_t width) {
     for (std::size_t i = 0; i < line_text.size();) {
